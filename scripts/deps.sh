@@ -9,7 +9,7 @@ tarnelo_packages=(
     qt6-tools-dev qt6-tools-dev-tools
     libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libgl-dev libgl1-mesa-dri
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick fonts-wqy-zenhei
-    iproute2 curl python3
+    iproute2 curl python3 strace
 )
 
 tarnelo_missing_packages() {
