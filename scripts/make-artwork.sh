@@ -1,6 +1,7 @@
 #!/bin/sh
 # Draws the launcher banner and the application icon with ImageMagick.
-# Run from anywhere; writes resources/banner.jpg, icon-16.png and icon-32.png.
+# Run from anywhere; writes resources/banner.jpg, icon-16.png, icon-32.png and
+# icon-128.png (the last for the desktop's application menu).
 #
 # The banner is a baseline JPEG without chroma subsampling: the launcher
 # decodes it with libjpeg directly and small coloured icons bleed when the
@@ -110,7 +111,7 @@ make_banner() {
 }
 
 # The application icon: a lit gold star on a glossy blue badge. Drawn once
-# at 256 px; the banner and both icon sizes are reduced from it.
+# at 256 px; the banner and every icon size are reduced from it.
 make_badge() {
     big="$work/icon-256.png"
     star='128,36 150,100 218,100 163,140 184,206 128,166 72,206 93,140 38,100 106,100'
@@ -132,6 +133,7 @@ make_badge() {
 
 make_icon() {
     big="$work/icon-256.png"
+    $im "$big" -filter Lanczos -resize 128x128 -strip "PNG32:$out/icon-128.png"
     $im "$big" -filter Lanczos -resize 32x32 -unsharp 0x0.6 -strip "PNG32:$out/icon-32.png"
     $im "$big" -filter Lanczos -resize 16x16 -unsharp 0x0.8 -strip "PNG32:$out/icon-16.png"
 }
