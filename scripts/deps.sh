@@ -10,6 +10,7 @@ tarnelo_packages=(
     libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libgl-dev libgl1-mesa-dri
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick fonts-wqy-zenhei
     iproute2 curl python3 strace
+    dpkg-dev file desktop-file-utils
 )
 
 tarnelo_missing_packages() {
