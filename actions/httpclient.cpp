@@ -23,7 +23,9 @@ QByteArray fetchWith(const HttpClientSettings &settings, CURLSH *share, const Re
     const std::vector<CookieRecord> before = transfer.jar();
     QByteArray body = transfer.perform();
     if (cookies) {
-        const CookieChanges changes = diffCookies(before, transfer.jar());
+        CookieChanges changes = diffCookies(before, transfer.jar());
+        std::erase_if(changes.setOrChanged,
+                      [&](const CookieRecord &cookie) { return transfer.setWithUnreadableExpiry(cookie); });
         if (!changes.isEmpty())
             cookies->apply(changes);
     }

@@ -1,5 +1,7 @@
 #include "actions/httptransfer.h"
 
+#include "core/contentlength.h"
+
 #include <QDateTime>
 
 #include <algorithm>
@@ -66,7 +68,8 @@ bool HttpTransfer::configure(const HttpClientSettings &settings, CURLSH *share, 
         && set(easy, CURLOPT_SSL_VERIFYPEER, 1L) && set(easy, CURLOPT_SSL_VERIFYHOST, 2L)
         && (settings.caFile.empty() || set(easy, CURLOPT_CAINFO, settings.caFile.c_str()))
         && set(easy, CURLOPT_COOKIEFILE, "") && set(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::receive)
-        && set(easy, CURLOPT_WRITEDATA, &m_body);
+        && set(easy, CURLOPT_WRITEDATA, &m_body) && set(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::receiveHeader)
+        && set(easy, CURLOPT_HEADERDATA, &m_body);
 }
 
 void HttpTransfer::importCookies(const std::vector<CookieRecord> &cookies)
@@ -124,6 +127,46 @@ QByteArray HttpTransfer::redirectAddress(CURL *easy)
     if (curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &next) != CURLE_OK || !next)
         return {};
     return QByteArray(next);
+}
+
+bool HttpTransfer::setWithUnreadableExpiry(const CookieRecord &cookie) const
+{
+    const QByteArray domain = cookie.domain.toUtf8();
+    return std::any_of(m_body.undatedCookies.begin(), m_body.undatedCookies.end(), [&](const SetCookieLine &line) {
+        return setCookieLineNames(line, cookie.name, domain, cookie.hostOnly);
+    });
+}
+
+// Called with each line of each answer's head, the status line first and the
+// empty line last; curl has read the line itself before (cookies, Location).
+std::size_t HttpTransfer::receiveHeader(char *data, std::size_t size, std::size_t count, void *target)
+{
+    const std::size_t length = size * count;
+    try {
+        readHeader(*static_cast<Body *>(target), QByteArrayView(data, qsizetype(length)).trimmed());
+    } catch (const std::bad_alloc &) {
+        return 0;
+    }
+    return length;
+}
+
+void HttpTransfer::readHeader(Body &body, QByteArrayView line)
+{
+    constexpr QByteArrayView contentLength = "content-length:";
+    if (line.startsWith("HTTP/")) {
+        body.contentLength.reset();
+    } else if (line.size() >= contentLength.size()
+               && line.first(contentLength.size()).compare(contentLength, Qt::CaseInsensitive) == 0) {
+        body.contentLength = readContentLength(line.sliced(contentLength.size()));
+    } else if (const std::optional<SetCookieLine> cookie = readSetCookieLine(line)) {
+        if (cookie->expires && curl_getdate(cookie->expires->constData(), nullptr) == -1)
+            body.undatedCookies.push_back(*cookie);
+    } else if (line.isEmpty() && redirectAddress(body.easy).isEmpty()) {
+        // The final answer's body follows: one read's worth is made room for, the
+        // rest grows as it arrives, up to the bound.
+        const qsizetype chunk = std::min<qsizetype>(chunkSizeFor(body.contentLength), qsizetype(body.limit));
+        body.bytes.reserve(std::max<qsizetype>(chunk, body.bytes.size()));
+    }
 }
 
 std::size_t HttpTransfer::receive(char *data, std::size_t size, std::size_t count, void *target)

@@ -11,6 +11,7 @@
 #include "actions/httpclient.h"
 #include "actions/requestaddress.h"
 #include "core/cookierecord.h"
+#include "core/setcookieline.h"
 
 #include <QByteArray>
 
@@ -38,13 +39,22 @@ public:
     // nothing after a redirect loop or a redirect to another scheme.
     QByteArray perform();
 
+    // Whether an answer of this transfer set `cookie` with an Expires date that
+    // cannot be read: curl keeps such a cookie for the session, which is not
+    // what the server asked for, so it must not reach the browser.
+    bool setWithUnreadableExpiry(const CookieRecord &cookie) const;
+
 private:
     struct Body {
         CURL *easy = nullptr;
         QByteArray bytes;
         std::size_t limit = 0;
+        std::optional<qint64> contentLength;  // of the answer whose head is being read
+        std::vector<SetCookieLine> undatedCookies;
     };
     static std::size_t receive(char *data, std::size_t size, std::size_t count, void *body);
+    static std::size_t receiveHeader(char *data, std::size_t size, std::size_t count, void *body);
+    static void readHeader(Body &body, QByteArrayView line);
     static QByteArray redirectAddress(CURL *easy);
 
     bool configure(const HttpClientSettings &settings, CURLSH *share, const RequestAddress &address);

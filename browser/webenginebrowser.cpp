@@ -6,14 +6,28 @@
 #include "browser/browserwindow.h"
 #include "browser/cookiecopy.h"
 #include "browser/noticelabel.h"
+#include "core/timeoutoverride.h"
 
 #include <QWebEngineProfile>
 
 namespace tarnelo {
+namespace {
+
+// The built-in time-outs, which tests may shorten through the environment (see
+// core/timeoutoverride.h); read once, here, when the one client is made.
+HttpClientSettings clientSettings()
+{
+    HttpClientSettings settings;
+    settings.connectTimeout = shortenedTimeout(qgetenv("TARNELO_TEST_CONNECT_TIMEOUT_MS"), settings.connectTimeout);
+    settings.stallTimeout = shortenedTimeout(qgetenv("TARNELO_TEST_STALL_TIMEOUT_MS"), settings.stallTimeout);
+    return settings;
+}
+
+} // namespace
 
 WebEngineBrowser::WebEngineBrowser()
     : m_profile(new QWebEngineProfile(this)), m_cookies(std::make_unique<CookieCopy>(m_profile->cookieStore())),
-      m_httpClient(std::make_unique<HttpClient>())
+      m_httpClient(std::make_unique<HttpClient>(clientSettings()))
 {
 }
 

@@ -239,6 +239,14 @@ void TestHttpClient::returnsBodyAsDelivered_data()
                                                  << QByteArray("hello");
     QTest::newRow("content length garbage") << reply("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nhello")
                                             << QByteArray();
+    // curl turns down a negative length as a broken answer, and reads one beyond
+    // 64 bits to the end of the connection.
+    QTest::newRow("content length negative") << reply("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello")
+                                             << QByteArray();
+    QTest::newRow("content length beyond 64 bits")
+        << reply("HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nhello") << QByteArray("hello");
+    QTest::newRow("content length zero") << reply("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nhello")
+                                         << QByteArray();
     QTest::newRow("no content length") << reply("HTTP/1.0 200 OK\r\n\r\nhello") << QByteArray("hello");
     QTest::newRow("chunked") << reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                       "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n")
@@ -487,6 +495,25 @@ void TestHttpClient::handsBackAnswerCookies_data()
                                               << V{} << V{};
     QTest::newRow("foreign domain ignored") << V{} << QByteArray("Set-Cookie: f=1; Domain=other.example; Path=/\r\n")
                                             << V{} << V{};
+    QTest::newRow("public suffix .com ignored") << V{} << QByteArray("Set-Cookie: f=1; Domain=.com; Path=/\r\n")
+                                                << V{} << V{};
+    QTest::newRow("public suffix .com.cn ignored")
+        << V{} << QByteArray("Set-Cookie: f=1; Domain=.com.cn; Path=/\r\n") << V{} << V{};
+    // curl would keep these as session cookies, which is not what was asked for.
+    QTest::newRow("unreadable Expires ignored")
+        << V{} << QByteArray("Set-Cookie: d=1; Domain=qq.com; Path=/; Expires=not a date\r\n") << V{} << V{};
+    QTest::newRow("unreadable Expires, host-only, ignored")
+        << V{} << QByteArray("Set-Cookie: d=1; Path=/; expires=Wed, 99 Foo 20x1\r\n") << V{} << V{};
+    QTest::newRow("unreadable Expires leaves the held cookie")
+        << V{uin} << QByteArray("Set-Cookie: uin=o2; Domain=qq.com; Path=/; Expires=32 Jan\r\n") << V{} << V{};
+    QTest::newRow("unreadable Expires drops only its own cookie")
+        << V{} << QByteArray("Set-Cookie: d=1; Domain=qq.com; Path=/; Expires=garbage\r\n"
+                             "Set-Cookie: n=1; Domain=qq.com; Path=/\r\n"
+                             "Set-Cookie: d=2; Domain=game.qq.com; Path=/\r\n")
+        << V{cookie("d", "2", ".game.qq.com"), cookie("n", "1", ".qq.com")} << V{};
+    QTest::newRow("readable Expires in another form kept")
+        << V{} << QByteArray("Set-Cookie: r=1; Domain=qq.com; Path=/; Expires=Wednesday, 01-Jan-31 00:00:00 GMT\r\n")
+        << V{withFlags(cookie("r", "1", ".qq.com"), false, false, in2031)} << V{};
     QTest::newRow("nothing set") << V{uin} << QByteArray() << V{} << V{};
 }
 
