@@ -137,8 +137,9 @@ class ActionSession(th.TestCase):
         self.action_routes = {}
         self.harness.server.set_routes({}, default=NO_STORE)
 
-    def start(self):
-        env = {}
+    def start(self, env=None):
+        """The program; `env` adds to its environment (the client's test time-outs, say)."""
+        env = dict(env or {})
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = os.environ.get("QTWEBENGINE_DISABLE_SANDBOX", "1")
         self.app = self.harness.start_tarnelo(env=env)

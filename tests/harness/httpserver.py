@@ -29,6 +29,8 @@ ROUTE fields (all optional):
   content_length          an integer to announce instead of the real length,
                           or null to send none (the connection then closes)
   reset_after             bytes of body after which the connection is reset (RST)
+  reset_delay             seconds to wait before that reset (default 0), so that
+                          the client has read what came before it
   stall_after, stall      after stall_after bytes of body (default 0) sleep
                           stall seconds (default 600), then close
   endless                 true: body never ends (bounded by endless_limit bytes,
@@ -286,7 +288,7 @@ class Connection:
         size = int(route.get("chunk_size", 7)) if chunked else max(len(body), 1)
         while True:
             if reset_at is not None and self.sent >= reset_at:
-                return self.reset()
+                return self.reset(route)
             if stall_at is not None and self.sent >= stall_at:
                 return self.stall(route)
             if self.sent >= len(body):
@@ -295,7 +297,7 @@ class Connection:
             self.send_piece(body[self.sent:min(limit, self.sent + size)], chunked)
         # A mark past the end of the body acts once all of it is out.
         if reset_at is not None:
-            return self.reset()
+            return self.reset(route)
         if stall_at is not None:
             return self.stall(route)
         if chunked:
@@ -314,7 +316,9 @@ class Connection:
             self.send_piece(piece, chunked)
         return "endless", False
 
-    def reset(self):
+    def reset(self, route):
+        # A reset that arrives first makes the kernel drop what the client had not read yet.
+        time.sleep(float(route.get("reset_delay", 0)))
         # SO_LINGER with a zero timeout turns close() into a TCP reset.
         self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
         self.sock.close()
