@@ -15,7 +15,10 @@ constexpr char moduleName[] = "tarnelo_webengine";
 
 QString findModule()
 {
-    const QStringList places = {QCoreApplication::applicationDirPath(), QStringLiteral(TARNELO_MODULE_DIR)};
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QStringList places = {programDir.path(),
+                                programDir.filePath(QStringLiteral(TARNELO_INSTALLED_MODULE_DIR)),
+                                QStringLiteral(TARNELO_MODULE_DIR)};
     for (const QString &dir : places) {
         const QString path = QDir(dir).filePath(QLatin1String(moduleName) + QLatin1String(".so"));
         if (QFile::exists(path))
