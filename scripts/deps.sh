@@ -11,6 +11,7 @@ tarnelo_packages=(
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick fonts-wqy-zenhei
     iproute2 curl python3 strace
     dpkg-dev file desktop-file-utils
+    clang libclang-rt-14-dev valgrind
 )
 
 tarnelo_missing_packages() {
