@@ -16,8 +16,6 @@ class QWebEngineCookieStore;
 
 namespace tarnelo {
 
-CookieRecord toCookieRecord(const QNetworkCookie &cookie);
-
 class CookieCopy : public QObject, public CookieStoreAccess
 {
     Q_OBJECT
