@@ -60,7 +60,9 @@ std::optional<QByteArray> toNetscapeLine(const CookieRecord &cookie)
 {
     const QByteArray domain = bareDomain(cookie.domain).toUtf8();
     const QByteArray path = cookie.path.isEmpty() ? QByteArrayLiteral("/") : cookie.path.toUtf8();
-    if (cookie.name.isEmpty() || domain.isEmpty() || domain.startsWith('#'))
+    // A leading '#' would make the line a comment; a second leading dot leaves an
+    // empty label, and the client would read the line back as another cookie.
+    if (cookie.name.isEmpty() || domain.isEmpty() || domain.startsWith('#') || domain.startsWith('.'))
         return std::nullopt;
     if (!fitsOnLine(cookie.name) || !fitsOnLine(cookie.value) || !fitsOnLine(domain) || !fitsOnLine(path))
         return std::nullopt;
@@ -95,11 +97,12 @@ std::optional<CookieRecord> fromNetscapeLine(const QByteArray &line, qint64 now)
         return std::nullopt;
     cookie.hostOnly = !*subdomains;
     cookie.secure = *secure;
-    cookie.domain = canonicalDomain(QString::fromUtf8(fields[0]), cookie.hostOnly);
+    const QString host = bareDomain(QString::fromUtf8(fields[0]));
+    cookie.domain = canonicalDomain(host, cookie.hostOnly);
     cookie.path = QString::fromUtf8(fields[2]);
     cookie.name = fields[5];
     cookie.value = fields.size() == 7 ? fields[6] : QByteArray();
-    if (bareDomain(cookie.domain).isEmpty() || cookie.path.isEmpty() || cookie.name.isEmpty())
+    if (host.isEmpty() || host.startsWith(u'.') || cookie.path.isEmpty() || cookie.name.isEmpty())
         return std::nullopt;
     return cookie;
 }

@@ -47,11 +47,13 @@ struct CookieChanges {
 // The cookie as one Netscape line: "#HttpOnly_" for HttpOnly, then domain,
 // TRUE|FALSE (include subdomains), path, TRUE|FALSE (secure), expiry (0 for a
 // session cookie), name and value, separated by tabs. Nothing for a cookie the
-// format cannot carry: no name or domain, or a tab, line break or other control
-// character in a field (the client splits on runs of tabs).
+// format cannot carry: no name or domain, a domain that starts with two dots, or
+// a tab, line break or other control character in a field (the client splits on
+// runs of tabs).
 std::optional<QByteArray> toNetscapeLine(const CookieRecord &cookie);
 
-// Nothing for comments, blank or malformed lines, and for cookies that expired
+// Nothing for comments, blank or malformed lines (a domain with two leading dots
+// among them), and for cookies that expired
 // at or before `now` (seconds since the epoch); a session cookie never has.
 std::optional<CookieRecord> fromNetscapeLine(const QByteArray &line, qint64 now);
 

@@ -55,6 +55,7 @@ void TestCookieRecord::writesNetscapeLines_data()
     QTest::newRow("domain cookie given without dot") << dotless << QByteArray(".qq.com\tTRUE\t/\tFALSE\t0\ta\t1");
     QTest::newRow("no name") << cookie("", "v", "qq.com") << QByteArray();
     QTest::newRow("no domain") << cookie("a", "v", "") << QByteArray();
+    QTest::newRow("domain with two dots") << cookie("a", "v", "..qq.com") << QByteArray();
     QTest::newRow("tab in value") << cookie("a", "x\ty", "qq.com") << QByteArray();
     QTest::newRow("line break in name") << cookie("a\nb", "v", "qq.com") << QByteArray();
     QTest::newRow("control character in path") << cookie("a", "v", "qq.com", "/\x01") << QByteArray();
@@ -99,6 +100,10 @@ void TestCookieRecord::readsNetscapeLines_data()
     QTest::newRow("bad expiry") << QByteArray("qq.com\tFALSE\t/\tFALSE\tsoon\ta\t1")
                                 << std::optional<CookieRecord>();
     QTest::newRow("no domain") << QByteArray(".\tTRUE\t/\tFALSE\t0\ta\t1") << std::optional<CookieRecord>();
+    QTest::newRow("host-only, two dots") << QByteArray("..qq.com\tFALSE\t/\tFALSE\t0\ta\t1")
+                                         << std::optional<CookieRecord>();
+    QTest::newRow("domain, two dots") << QByteArray("..qq.com\tTRUE\t/\tFALSE\t0\ta\t1")
+                                      << std::optional<CookieRecord>();
 }
 
 void TestCookieRecord::readsNetscapeLines()
