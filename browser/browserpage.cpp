@@ -3,14 +3,25 @@
 #include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>
 
+#include <chrono>
+
 namespace tarnelo {
 
 BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEnginePage(profile, parent)
 {
     // createWindow() is not overridden, so every request lands here unanswered.
-    connect(this, &QWebEnginePage::newWindowRequested, this, [](QWebEngineNewWindowRequest &request) {
+    connect(this, &QWebEnginePage::newWindowRequested, this,
+            [this](QWebEngineNewWindowRequest &request) { handToDesktop(request); });
+}
+
+void BrowserPage::handToDesktop(const QWebEngineNewWindowRequest &request)
+{
+    using namespace std::chrono;
+    const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    HandoffGate &gate = request.isUserInitiated() ? m_clicked : m_scripted;
+    // A request that is not handed over is dropped: no window opens for it.
+    if (gate.admit(now))
         QDesktopServices::openUrl(request.requestedUrl());
-    });
 }
 
 void BrowserPage::javaScriptAlert(const QUrl &origin, const QString &message)

@@ -1,11 +1,17 @@
 #pragma once
 
+#include "core/handoffgate.h"
+
 #include <QWebEnginePage>
+
+class QWebEngineNewWindowRequest;
 
 namespace tarnelo {
 
-// A page that never opens a window of the program (new-window requests go to
-// the desktop) and keeps its own dialogs quiet when asked to be silent.
+// A page that never opens a window of the program and keeps its own dialogs
+// quiet when asked to be silent. Its new-window requests go to the desktop's
+// browser, at a bounded pace: a page opening windows in a loop would otherwise
+// start one desktop process per call.
 class BrowserPage : public QWebEnginePage
 {
     Q_OBJECT
@@ -22,7 +28,12 @@ protected:
                           QString *result) override;
 
 private:
+    void handToDesktop(const QWebEngineNewWindowRequest &request);
+
     bool m_silent = false;
+    // A click may open a few links at once; a script on its own, one now and then.
+    HandoffGate m_clicked{3, 1000};
+    HandoffGate m_scripted{1, 10000};
 };
 
 } // namespace tarnelo

@@ -76,6 +76,7 @@ private Q_SLOTS:
     void noticeRepaint();
     void keyboardInsidePage();
     void newWindowGoesToDesktop();
+    void newWindowLoopIsNotAFlood();
 
 private:
     BrowserWindow *window() const { return qobject_cast<BrowserWindow *>(m_controller->window()); }
@@ -317,6 +318,25 @@ void TestBrowserWindow::newWindowGoesToDesktop()
     QTRY_VERIFY_WITH_TIMEOUT(loaded, 15000);
     QTRY_COMPARE(catcher.opened.size(), 1);
     QCOMPARE(catcher.opened.first(), QUrl(QStringLiteral("http://example.invalid/elsewhere")));
+    QCOMPARE(browserWindowCount(), 1);
+}
+
+// A script opening windows in a loop hands the desktop one address, not hundreds
+// of desktop browser processes.
+void TestBrowserWindow::newWindowLoopIsNotAFlood()
+{
+    UrlCatcher catcher;
+    m_controller->openBrowserWindow();
+    QWebEngineView *view = window()->browserBox()->view();
+    bool loaded = false;
+    connect(view, &QWebEngineView::loadFinished, this, [&loaded](bool ok) { loaded = ok; });
+    view->setHtml(QStringLiteral("<script>for (let i = 0; i < 200; ++i) window.open('http://example.invalid/' + i);"
+                                 "document.title = 'looped'</script>"),
+                  QUrl(QStringLiteral("http://example.invalid/")));
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, 15000);
+    QTRY_COMPARE(view->title(), QStringLiteral("looped"));
+    QTest::qWait(500);
+    QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.invalid/0"))});
     QCOMPARE(browserWindowCount(), 1);
 }
 
