@@ -80,11 +80,12 @@ def png_size(path):
 
 class PackageContentsTest(unittest.TestCase):
     def test_control_fields(self):
-        self.assertEqual(os.path.basename(package.deb), "tarnelo_%s_amd64.deb" % options.version)
+        architecture = th.run(["dpkg", "--print-architecture"]).stdout.strip()
+        self.assertEqual(os.path.basename(package.deb), "tarnelo_%s_%s.deb" % (options.version, architecture))
         rows = {
             "Package": "tarnelo",
             "Version": options.version,
-            "Architecture": "amd64",
+            "Architecture": architecture,
             "Section": "net",
             "Maintainer": re.compile(r"^\S.* <[^@<>\s]+@[^@<>\s]+>$"),
             "Description": re.compile(r"QQ"),
