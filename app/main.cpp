@@ -31,11 +31,20 @@ bool displayReachable()
     return ok;
 }
 
+// The program writes no files. Mesa, which draws the web engine's OpenGL when
+// no GPU driver does, keeps a shader cache under ~/.cache unless told not to;
+// set before any thread starts and before the engine's helpers inherit it.
+void keepDriversOffTheDisk()
+{
+    qputenv("MESA_SHADER_CACHE_DISABLE", "true");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     chooseX11();
+    keepDriversOffTheDisk();
     if (!displayReachable()) {
         const QByteArray display = qgetenv("DISPLAY");
         std::fprintf(stderr, "tarnelo: cannot open the X display \"%s\"; set DISPLAY to a running X server.\n",
