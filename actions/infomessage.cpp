@@ -13,6 +13,11 @@
 namespace tarnelo {
 namespace {
 
+// The text view lays out a block (a line of the text) whole when it comes into
+// view, which takes seconds for a line of megabytes: longer lines are shown in
+// pieces of this length, each a block of its own.
+constexpr qsizetype longestBlock = 1 << 17;
+
 // The share of the screen's free area that the text may cover.
 QSize textRoom(const QRect &screen)
 {
@@ -27,11 +32,39 @@ int measuredWidth(const QStringList &lines, const QFontMetrics &metrics, const Q
         return room.width() + 1;
     int widest = 0;
     for (const QString &line : lines) {
+        if (line.size() > longestBlock)
+            return room.width() + 1;  // not worth measuring: it wraps
         widest = std::max(widest, metrics.horizontalAdvance(line));
         if (widest > room.width())
             break;
     }
     return widest;
+}
+
+// The text with a line break after every longestBlock characters of a longer
+// line (never inside a surrogate pair); the same text when no line is that long.
+QString inBoundedBlocks(const QString &text)
+{
+    QString shown;
+    qsizetype lineStart = 0;
+    for (qsizetype at = 0; at < text.size();) {
+        const qsizetype lineEnd = text.indexOf(u'\n', at);
+        const qsizetype end = lineEnd < 0 ? text.size() : lineEnd;
+        if (end - at <= longestBlock) {
+            at = end + 1;
+            continue;
+        }
+        qsizetype cut = at + longestBlock;
+        if (text.at(cut - 1).isHighSurrogate())
+            --cut;
+        if (shown.isNull())
+            shown.reserve(text.size() + text.size() / longestBlock + 1);
+        shown.append(QStringView(text).sliced(lineStart, cut - lineStart)).append(u'\n');
+        at = lineStart = cut;
+    }
+    if (shown.isNull())
+        return text;
+    return shown.append(QStringView(text).sliced(lineStart));
 }
 
 // A text too large for the screen goes into a read-only text view in the
@@ -60,7 +93,7 @@ void scrollLongText(QMessageBox &box, const QString &text)
     view->setReadOnly(true);
     view->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     view->setFont(label->font());
-    view->setPlainText(text);
+    view->setPlainText(inBoundedBlocks(text));
     const int chrome = 2 * (view->frameWidth() + int(view->document()->documentMargin()))
         + view->verticalScrollBar()->sizeHint().width();
     const bool wraps = widest > room.width();
