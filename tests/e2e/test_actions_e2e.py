@@ -4,22 +4,20 @@ the embedded browser, then a press sends its fixed GET seven times, one at a
 time and more than half a second apart, with every cookie of the log-in, and
 ends in one box "信息：" with the seventh answer's text; cookies that the
 answers set or expire reach the browser; presses and closes during the waits
-nest or end the program as a person would expect; bad answers of every kind
-end in the box with the windows still working.
+nest or end the program as a person would expect. Broken and hostile answers
+are the business of test_hostile_server_e2e.py.
 
 The box's text is read from the screen by its lines: every answer is made of a
 distinctive number of short lines, and the box shows as many bands of ink
 above its OK button as its text has lines."""
 
-import base64
 import os
 import time
 
 import tarnelo_harness as th
-from actionsession import (ACTIONS, BODY_BOUND, BOX, BOX_GROWTH_MB, FETCH_GROWTH_MB, GUIDE_BUTTON, LOGIN_COOKIES,
-                           LOGIN_HOST, LOGIN_PATH, PASS_WAIT, PASSES, PRESS_TIMEOUT, REQUEST_TIMEOUT, REVEAL_BUTTONS,
-                           USER_AGENT, ActionSession, cookies_of, gbk, header_names, lines_body, numbered_answers,
-                           route_key, rss_kib)
+from actionsession import (ACTIONS, BOX, GUIDE_BUTTON, LOGIN_COOKIES, PASS_WAIT, PASSES, PRESS_TIMEOUT,
+                           REQUEST_TIMEOUT, USER_AGENT, ActionSession, cookies_of, gbk, header_names, lines_body,
+                           numbered_answers, route_key)
 
 
 class ActionTest(ActionSession):
@@ -78,9 +76,6 @@ class ActionTest(ActionSession):
         self.start()
         rows = {
             "empty answers": ({"body": ""}, 0),
-            "zero byte cuts the text": (
-                {"body_base64": base64.b64encode(b"|line one|\n|line two|\0|line three|\n|four|").decode()}, 2),
-            "zero byte first": ({"body_base64": base64.b64encode(b"\0|line one|\n|line two|").decode()}, 0),
             "404 page as text": ({"status": 404, "content_type": "text/html", "body":
                                   "<html>\n<head><title>404 Not Found</title></head>\n<body>\n"
                                   "<h1>Not Found</h1>\n</body>\n</html>"}, 6),
@@ -114,83 +109,6 @@ class ActionTest(ActionSession):
             self.harness.server = th.HttpServer(self.harness.namespace, self.harness.workdir,
                                                 self.harness.environment())
             self.still_working("server back")
-
-    def test_bad_answers_end_in_a_box(self):
-        # A name outside the program's hosts, where a cookie for someone else
-        # would show if it had been kept.
-        self.add_host("www.example.com")
-        self.start()
-        three = lines_body(3)
-        first = lines_body(1)
-        redirect_loop = "http://" + ACTIONS["按钮2"][1] + ACTIONS["按钮2"][2]
-        endless_piece = ("|" + "x" * 62 + "\n") * 1024
-        rows = {
-            "Content-Length too long": ({"body": first, "content_length": 4096}, 1),
-            "Content-Length too short": ({"body": three, "content_length": len(first)}, 1),
-            "no Content-Length": ({"body": three, "content_length": None}, 3),
-            "reset in the body": ({"body": three, "reset_after": len(first) + 1}, (0, 1)),
-            "redirect loop": ({"redirect": redirect_loop}, 0),
-            "invalid GBK": ({"body_base64": base64.b64encode(b"|\x81\x20\xff\xfe\x80 bad|\n|\xd6\xd0|").decode()}, 2),
-            "cookie for another domain": ({"body": first, "headers": [
-                ["Set-Cookie", "foreign=1; Domain=.example.com; Path=/"]]}, 1),
-            "endless body": ({"endless": True, "body": endless_piece}, None),
-        }
-        self.reveal(login=False)
-        for row, (route, lines) in rows.items():
-            with self.subTest(row):
-                self.routes({route_key("按钮2"): route})
-                after = self.last_seq()
-                rss_before = rss_kib(self.app.pid)
-                peak = [rss_before]
-                self.press("按钮2")
-                if row == "endless body":
-                    # Sampled while the passes run, up to the box.
-                    box = th.wait_until(lambda: self.boxes() or peak.append(rss_kib(self.app.pid)),
-                                        PRESS_TIMEOUT * 2, 0.1)
-                    self.assertTrue(box, "no box after the endless answers; stderr:\n" + self.app.stderr()[-3000:])
-                    box = box[0]
-                    self.box_settled(box)
-                    requests = self.requests_of("按钮2", after)
-                else:
-                    box, seen, requests = self.watch_for_box("按钮2", after, 0 if row == "redirect loop" else PASSES)
-                if row == "redirect loop":
-                    # Each pass gives up after a bounded number of hops.
-                    self.assertGreaterEqual(len(requests), PASSES)
-                    self.assertLessEqual(len(requests), PASSES * 21)
-                else:
-                    self.assertEqual(len(requests), PASSES)
-                if lines is not None:
-                    read = self.box_lines(box)
-                    self.assertIn(read, lines if isinstance(lines, tuple) else (lines,))
-                else:
-                    fetching = (max(peak) - rss_before) // 1024
-                    showing = (rss_kib(self.app.pid) - rss_before) // 1024
-                    self.assertLess(fetching, FETCH_GROWTH_MB, "the endless answers grew the program by %d MB"
-                                    % fetching)
-                    self.assertLess(showing, BOX_GROWTH_MB, "the box of 16 MiB grew the program by %d MB" % showing)
-                    # The program hung up once it held the bound; the kernel's buffers took a little more.
-                    self.assertEqual([r["outcome"] for r in requests], ["client-gone"] * PASSES)
-                    for request in requests:
-                        self.assertGreaterEqual(request["bytes"], BODY_BOUND)
-                        self.assertLess(request["bytes"], 2 * BODY_BOUND)
-                self.dismiss(box)
-                self.still_working(row)
-                if row == "cookie for another domain":
-                    self.assert_foreign_cookie_never_sent()
-
-    def assert_foreign_cookie_never_sent(self):
-        # A top-level navigation to example.com would carry it if the browser had it.
-        after = self.last_seq()
-        probe = "/cookie-probe"
-        self.routes({LOGIN_HOST + LOGIN_PATH: {"html": "<script>location.href = 'http://www.example.com%s'"
-                                                       "</script>" % probe}})
-        self.click_launcher(REVEAL_BUTTONS["按钮8"])
-        arrived = self.harness.server.wait_requests(
-            1, REQUEST_TIMEOUT, lambda r: r["seq"] > after and r["target"] == probe)
-        self.assertTrue(arrived, "the probe page never reached example.com")
-        self.assertIn("Host: www.example.com", arrived[0]["headers"])
-        carrying = [r["request_line"] for r in self.harness.server.requests() if "foreign" in cookies_of(r)]
-        self.assertEqual(carrying, [], "the cookie for .example.com was sent")
 
     def test_press_during_a_wait_runs_nested(self):
         self.start()
