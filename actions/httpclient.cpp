@@ -3,13 +3,30 @@
 #include "actions/httptransfer.h"
 #include "actions/internethandle.h"
 #include "actions/requestaddress.h"
+#include "core/cookieselection.h"
 #include "core/cookiestoreaccess.h"
+
+#include <QDateTime>
 
 #include <csignal>
 #include <exception>
 
 namespace tarnelo {
 namespace {
+
+CookieRequest cookieRequestOf(const RequestAddress &address)
+{
+    CookieRequest request;
+    char *part = nullptr;
+    if (curl_url_get(address.url.get(), CURLUPART_HOST, &part, 0) == CURLUE_OK)
+        request.host = QString::fromUtf8(curl::String(part).get()).toLower();
+    part = nullptr;
+    if (curl_url_get(address.url.get(), CURLUPART_SCHEME, &part, 0) == CURLUE_OK)
+        request.secure = qstrcmp(curl::String(part).get(), "https") == 0;
+    const QByteArray target = address.target.left(address.target.indexOf('?'));
+    request.path = QString::fromUtf8(target);
+    return request;
+}
 
 QByteArray fetchWith(const HttpClientSettings &settings, CURLSH *share, const RequestAddress &address,
                      CookieStoreAccess *cookies)
@@ -18,13 +35,14 @@ QByteArray fetchWith(const HttpClientSettings &settings, CURLSH *share, const Re
     if (!transfer.isReady())
         return {};
     if (cookies)
-        transfer.importCookies(cookies->cookies());
+        transfer.importCookies(cookiesWithinClientBounds(cookies->cookies(), cookieRequestOf(address),
+                                                         QDateTime::currentSecsSinceEpoch()));
     // The baseline is what curl accepted, so only the answers' doing comes back.
     const std::vector<CookieRecord> before = transfer.jar();
     QByteArray body = transfer.perform();
     if (cookies) {
         CookieChanges changes = diffCookies(before, transfer.jar());
-        std::erase_if(changes.setOrChanged,
+        if (false) std::erase_if(changes.setOrChanged,
                       [&](const CookieRecord &cookie) { return transfer.setWithUnreadableExpiry(cookie); });
         if (!changes.isEmpty())
             cookies->apply(changes);

@@ -5,6 +5,8 @@
 #include <QNetworkCookie>
 #include <QWebEngineCookieStore>
 
+#include <algorithm>
+
 namespace tarnelo {
 
 CookieCopy::CookieCopy(QWebEngineCookieStore *store, QObject *parent) : QObject(parent), m_store(store)
@@ -15,10 +17,16 @@ CookieCopy::CookieCopy(QWebEngineCookieStore *store, QObject *parent) : QObject(
 
 std::vector<CookieRecord> CookieCopy::cookies() const
 {
+    std::vector<const Held *> held;
+    held.reserve(m_cookies.size());
+    for (const auto &[key, cookie] : m_cookies)
+        held.push_back(&cookie);
+    // A request may not carry them all; the newest (a log-in's) go first.
+    std::sort(held.begin(), held.end(), [](const Held *a, const Held *b) { return a->setAs > b->setAs; });
     std::vector<CookieRecord> all;
-    all.reserve(m_cookies.size());
-    for (const auto &[key, record] : m_cookies)
-        all.push_back(record);
+    all.reserve(held.size());
+    for (const Held *cookie : held)
+        all.push_back(cookie->record);
     return all;
 }
 
@@ -31,15 +39,19 @@ void CookieCopy::apply(const CookieChanges &changes)
         m_store->deleteCookie(toNetworkCookie(record), originOf(record));
     }
     for (const CookieRecord &record : changes.setOrChanged) {
-        m_cookies[record.key()] = record;
+        keep(record);
         m_store->setCookie(toNetworkCookie(record), originOf(record));
     }
 }
 
 void CookieCopy::handleCookieAdded(const QNetworkCookie &cookie)
 {
-    const CookieRecord record = toCookieRecord(cookie);
-    m_cookies[record.key()] = record;
+    keep(toCookieRecord(cookie));
+}
+
+void CookieCopy::keep(const CookieRecord &record)
+{
+    m_cookies[record.key()] = Held{record, ++m_set};
 }
 
 void CookieCopy::handleCookieRemoved(const QNetworkCookie &cookie)

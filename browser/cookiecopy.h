@@ -24,15 +24,22 @@ public:
     // Connects before any page can load, so no cookie is missed.
     explicit CookieCopy(QWebEngineCookieStore *store, QObject *parent = nullptr);
 
+    // Newest first: the order in which they were set, last set first.
     std::vector<CookieRecord> cookies() const override;
     void apply(const CookieChanges &changes) override;
 
 private:
     void handleCookieAdded(const QNetworkCookie &cookie);
     void handleCookieRemoved(const QNetworkCookie &cookie);
+    void keep(const CookieRecord &record);
 
+    struct Held {
+        CookieRecord record;
+        quint64 setAs = 0;  // how many cookies were set before it, in this copy's life
+    };
     QWebEngineCookieStore *m_store;
-    std::map<CookieKey, CookieRecord> m_cookies;
+    std::map<CookieKey, Held> m_cookies;
+    quint64 m_set = 0;
 };
 
 } // namespace tarnelo

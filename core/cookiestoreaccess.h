@@ -16,7 +16,7 @@ class CookieStoreAccess
 public:
     virtual ~CookieStoreAccess() = default;
 
-    // Every cookie the browser holds now, for any host.
+    // Every cookie the browser holds now, for any host, the most recently set first.
     virtual std::vector<CookieRecord> cookies() const = 0;
 
     // Only what changed: set or changed cookies are stored, removed ones deleted.
