@@ -42,7 +42,7 @@ QByteArray fetchWith(const HttpClientSettings &settings, CURLSH *share, const Re
     QByteArray body = transfer.perform();
     if (cookies) {
         CookieChanges changes = diffCookies(before, transfer.jar());
-        if (false) std::erase_if(changes.setOrChanged,
+        std::erase_if(changes.setOrChanged,
                       [&](const CookieRecord &cookie) { return transfer.setWithUnreadableExpiry(cookie); });
         if (!changes.isEmpty())
             cookies->apply(changes);
