@@ -8,9 +8,11 @@ the log-in's cookies in one well-formed Cookie header, and only cookies that
 belong to the action's host.
 
 What the libraries do with a thousand cookies for one site: the web engine
-(Chromium) keeps at most 180 per registrable domain and then drops the least
-recently used ones down to 150; libcurl (7.88) puts at most 150 cookies and
-8190 bytes into one Cookie header and leaves the rest out."""
+(Chromium) keeps at most 180 per registrable domain, dropping the least
+recently used ones (here the log-in's, until the log-in is made again; 167
+remained); libcurl (7.88) puts at most 150 cookies and 8190 bytes into one
+Cookie header and leaves the rest out in an order of its own, so the program
+hands it the newest that fit."""
 
 import os
 import time
