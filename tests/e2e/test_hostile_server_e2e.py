@@ -19,7 +19,7 @@ from dataclasses import dataclass, field
 
 import tarnelo_harness as th
 from actionsession import (ACTIONS, BODY_BOUND, BOX_GROWTH_MB, FETCH_GROWTH_MB, LOGIN_COOKIES, LOGIN_HOST,
-                           LOGIN_PATH, PASSES, REQUEST_TIMEOUT, REVEAL_BUTTONS, ActionSession,
+                           LOGIN_PATH, PASS_WAIT, PASSES, REQUEST_TIMEOUT, REVEAL_BUTTONS, ActionSession,
                            cookies_of, lines_body, route_key, rss_kib)
 
 ACTION = "按钮2"
@@ -144,16 +144,20 @@ NEXT_PROBE_HTML = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>pro
 location.href = "http://%s%s";</script></body></html>""" % (OTHER_CN_HOST, PROBE_PATH)
 
 
-class PeakRss:
-    """The program's largest resident set while a press runs, sampled in the background."""
+class RssSamples:
+    """The program's resident set while a press runs, sampled in the background."""
 
     def __init__(self, pid):
-        self.pid, self.peak, self._stop = pid, rss_kib(pid), threading.Event()
+        self.pid, self._stop = pid, threading.Event()
+        self.samples = [(time.monotonic(), rss_kib(pid))]
         self._thread = threading.Thread(target=self._sample, daemon=True)
 
     def _sample(self):
         while not self._stop.wait(0.05):
-            self.peak = max(self.peak, rss_kib(self.pid))
+            self.samples.append((time.monotonic(), rss_kib(self.pid)))
+
+    def peak(self, until=float("inf")):
+        return max(kib for when, kib in self.samples if when <= until)
 
     def __enter__(self):
         self._thread.start()
@@ -213,16 +217,17 @@ class HostileServerTest(ActionSession):
         self.routes({**case.routes, case.key: case.route})
         after = self.last_seq()
         before_kib = rss_kib(self.app.pid)
-        with PeakRss(self.app.pid) as rss:
+        with RssSamples(self.app.pid) as rss:
             self.press(ACTION)
             box, seen, requests = self.watch_for_box(ACTION, after, timeout=case.timeout)
         if case.lines is None:
             self.assert_big_box_soon(box, seen, requests)
         else:
             self.assertIn(self.box_lines(box), case.lines if isinstance(case.lines, tuple) else (case.lines,))
-        fetching = (rss.peak - before_kib) // 1024
+        # The box is made only after the seventh answer and its wait.
+        fetching = (rss.peak(until=requests[-1]["end_mono"] + PASS_WAIT) - before_kib) // 1024
         self.assertLess(fetching, FETCH_GROWTH_MB, "the answers grew the program by %d MB" % fetching)
-        showing = (rss_kib(self.app.pid) - before_kib) // 1024
+        showing = (max(rss.peak(), rss_kib(self.app.pid)) - before_kib) // 1024
         self.assertLess(showing, BOX_GROWTH_MB, "the box grew the program by %d MB" % showing)
         print("%s: grew %d MB at most while fetching, %d MB with the box" % (case.name, fetching, showing))
 
