@@ -2,10 +2,13 @@
 """The action buttons against a hostile server: every answer a service host may
 give that is broken, lying, endless, stalled, huge or out to plant cookies,
 each met by a real press of 按钮2 in the real program. Each case ends in the
-box "信息：" with the empty or partial answer that is right for it, memory
-stays bounded while the answers come and while the box shows, the windows
+box "信息：" with the empty or partial answer that is right for it, the windows
 work afterwards, and no cookie of the log-in leaves for a host outside qq.com,
 nor does a cookie that an answer had no right to set reach the browser.
+
+Memory stays bounded, for an endless answer cut at 16 MiB too: while the seven
+answers come, the program's resident set grows by less than FETCH_GROWTH_MB
+(200 MB), and with the box shown by less than BOX_GROWTH_MB (300 MB).
 
 The box's text is read from the screen by its lines (see actionsession.py).
 The program is given short time-outs through its test-only environment
@@ -124,6 +127,8 @@ CASES = [
     Case("Set-Cookie for .com.cn from a .com.cn host", {"redirect": "http://%s/plant" % OTHER_CN_HOST}, 1,
          other_requests=PASSES, cookie="suffix_comcn",
          routes={OTHER_CN_HOST + "/plant": with_cookie("suffix_comcn=1; Domain=.com.cn; Path=/")}),
+    # The page's script cannot see a Secure cookie on a plain page: here the
+    # requests that follow are the witnesses.
     Case("Secure Set-Cookie over plain HTTP", with_cookie("secure_http=1; Domain=.qq.com; Path=/; Secure"), 1,
          cookie="secure_http"),
     Case("Set-Cookie with a malformed Expires", with_cookie("undated=1; Domain=.qq.com; Path=/; Expires=not a date"),
