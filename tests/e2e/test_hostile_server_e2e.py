@@ -127,8 +127,9 @@ CASES = [
     Case("Set-Cookie for .com.cn from a .com.cn host", {"redirect": "http://%s/plant" % OTHER_CN_HOST}, 1,
          other_requests=PASSES, cookie="suffix_comcn",
          routes={OTHER_CN_HOST + "/plant": with_cookie("suffix_comcn=1; Domain=.com.cn; Path=/")}),
-    # The page's script cannot see a Secure cookie on a plain page: here the
-    # requests that follow are the witnesses.
+    # Neither a plain page's script nor a plain request would show a Secure
+    # cookie, so this row can only show that the answer is taken as usual;
+    # tests/httpclient checks that such a cookie is not handed to the browser.
     Case("Secure Set-Cookie over plain HTTP", with_cookie("secure_http=1; Domain=.qq.com; Path=/; Secure"), 1,
          cookie="secure_http"),
     Case("Set-Cookie with a malformed Expires", with_cookie("undated=1; Domain=.qq.com; Path=/; Expires=not a date"),
