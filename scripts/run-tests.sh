@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds Tarnelo with its tests (Debug, ./build-tests) and runs every test
-# under one private Xvfb + openbox. GUI tests share that display and its
-# focus, so ctest runs them one after the other. Then the sanitizer build runs
-# the unit tests and fuzz targets. Fails when either run fails.
+# under private Xvfb + openbox servers. GUI tests share a display and its
+# focus, so ctest runs them one after the other; the soak test, which mostly
+# waits out half-second passes, runs beside them on a second display. Then the
+# sanitizer build runs the unit tests and fuzz targets. Fails when any run fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -13,45 +14,79 @@ source scripts/x11session.sh
 cmake -S . -B build-tests -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON
 cmake --build build-tests -j2
 
-trap tarnelo_stop_x EXIT
+logs=$(mktemp -d)
+background=()
+stop_all() {
+    local pid
+    for pid in "${background[@]}"; do
+        kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null
+    done
+    tarnelo_stop_x
+    rm -rf "$logs"
+}
+trap stop_all EXIT
 trap 'exit 130' INT TERM
 tarnelo_start_x 1024x768x24
-echo "Tests run on $DISPLAY"
+soak_display=$DISPLAY
+tarnelo_start_x 1024x768x24
+echo "Tests run on $DISPLAY, the soak test on $soak_display"
 
 export QT_QPA_PLATFORM=xcb
 export QT_QUICK_BACKEND=software
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 # The unit and window tests again, built by clang with AddressSanitizer and
-# UndefinedBehaviorSanitizer (./build-sanitize), and the libFuzzer targets, two
-# at a time as they need no display. Only what these tests need is built.
-sanitizer_run() {
+# UndefinedBehaviorSanitizer (./build-sanitize), and the libFuzzer targets.
+# Only what these tests need is built.
+sanitizer_env() {
+    export ASAN_OPTIONS=detect_leaks=1
+    export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan-suppressions.txt
+    export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+    # No GL: Mesa's driver leaks at exit and is unloaded before LeakSanitizer
+    # can name it. The widgets draw without it, the web view in software.
+    export QT_XCB_GL_INTEGRATION=none
+}
+
+# Needs no display: runs at low priority while the GUI tests mostly wait, so
+# their timing is not disturbed.
+sanitizer_build_and_fuzz() {
     local started=$SECONDS
     cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
         -DCMAKE_CXX_COMPILER=clang++ -DTARNELO_SANITIZE=ON -DTARNELO_FUZZ=ON &&
         cmake --build build-sanitize -j2 --target tarnelo_sanitizer_tests || return 1
     echo "Sanitizer build: $((SECONDS - started)) s"
-    (
-        cd build-sanitize || exit 1
-        export ASAN_OPTIONS=detect_leaks=1
-        export LSAN_OPTIONS=suppressions=$root/tests/sanitizer/lsan-suppressions.txt
-        export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-        # No GL: Mesa's driver leaks at exit and is unloaded before LeakSanitizer
-        # can name it. The widgets draw without it, the web view in software.
-        export QT_XCB_GL_INTEGRATION=none
-        result=0
-        started=$SECONDS
-        ctest -L fuzz -j2 --output-on-failure || result=1
-        echo "Fuzz tests: $((SECONDS - started)) s"
-        started=$SECONDS
-        ctest -LE 'e2e|package|fuzz' --output-on-failure --timeout 300 || result=1
-        echo "Sanitizer tests: $((SECONDS - started)) s"
-        exit "$result"
-    )
+    started=$SECONDS
+    (cd build-sanitize && sanitizer_env && ctest -L fuzz -j2 --output-on-failure) || return 1
+    echo "Fuzz tests: $((SECONDS - started)) s"
 }
 
+# The sanitizer build's window tests need the display, after the GUI tests.
+sanitizer_tests() {
+    local started=$SECONDS
+    (cd build-sanitize && sanitizer_env && ctest -LE 'e2e|package|fuzz' --output-on-failure --timeout 300) || return 1
+    echo "Sanitizer tests: $((SECONDS - started)) s"
+}
+
+set -m  # each background job its own process group, so stop_all ends it whole
+(cd build-tests && DISPLAY=$soak_display ctest -L soak --output-on-failure --timeout 600) >"$logs/soak" 2>&1 &
+background+=($!)
+soak_job=$!
+(renice -n 19 -p "$BASHPID" >/dev/null; sanitizer_build_and_fuzz) >"$logs/sanitizer" 2>&1 &
+background+=($!)
+sanitizer_job=$!
+set +m
+
 set +e
-(cd build-tests && ctest --output-on-failure --timeout 300)
-status=$?
-sanitizer_run || status=1
+status=0
+(cd build-tests && ctest -LE soak --output-on-failure --timeout 300) || status=1
+wait "$soak_job" || status=1
+echo "--- soak test"; cat "$logs/soak"
+wait "$sanitizer_job"
+sanitized=$?
+echo "--- sanitizer build and fuzz targets"; cat "$logs/sanitizer"
+if [ "$sanitized" -eq 0 ]; then
+    sanitizer_tests || status=1
+else
+    status=1
+fi
 exit "$status"
