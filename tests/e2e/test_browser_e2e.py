@@ -83,8 +83,6 @@ POPUP_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>popup</t
 FLOOD_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>flood</title></head>
 <body onload="for (let i = 0; i < 50; ++i) window.open('http://mail.qq.com/flood' + i)">flood</body></html>"""
 
-# Records each address the program hands to the desktop, in place of xdg-open.
-FAKE_XDG_OPEN = "#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n"
 
 # A listener on 443 that notes the server name of each TLS client hello and
 # hangs up: enough to see where an https address goes without a certificate.
@@ -127,24 +125,11 @@ def host_and_target(address):
     return (rest, "/") if slash < 0 else (rest[:slash], rest[slash:])
 
 
-def lines_of(path):
-    try:
-        with open(path) as f:
-            return f.read().split()
-    except FileNotFoundError:
-        return []
-
-
 class BrowserTest(th.TestCase):
     def setUp(self):
         super().setUp()
-        self.desktop_log = os.path.join(self.harness.workdir, "desktop-opened")
-        fake_bin = os.path.join(self.harness.workdir, "bin")
-        os.makedirs(fake_bin)
-        with open(os.path.join(fake_bin, "xdg-open"), "w") as f:
-            f.write(FAKE_XDG_OPEN % self.desktop_log)
-        os.chmod(os.path.join(fake_bin, "xdg-open"), 0o755)
-        env = {"PATH": fake_bin + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+        self.desktop = th.StandInDesktop(self.harness.workdir)
+        env = self.desktop.env()
         if os.geteuid() == 0:
             env.setdefault("QTWEBENGINE_DISABLE_SANDBOX", os.environ.get("QTWEBENGINE_DISABLE_SANDBOX", "1"))
         self.harness.server.set_routes({}, default=NO_STORE)
@@ -202,7 +187,7 @@ class BrowserTest(th.TestCase):
         self.assertTrue(shown, "the page never showed %s at %d,%d" % (colour, x, y))
 
     def desktop_opened(self):
-        return lines_of(self.desktop_log)
+        return self.desktop.opened()
 
     def still_answers(self, what, button="按钮6"):
         """The launcher still takes a click and the browser still navigates."""
@@ -233,7 +218,7 @@ class BrowserTest(th.TestCase):
                 if address.startswith("https://"):
                     # Port 80 is plain http: the engine goes to 443, where the
                     # listener sees the server name in the TLS hello and hangs up.
-                    hellos = th.wait_until(lambda: lines_of(tls_log), REQUEST_TIMEOUT)
+                    hellos = th.wait_until(lambda: th.lines_of(tls_log), REQUEST_TIMEOUT)
                     self.assertIn(host, hellos)
                     self.assertEqual(set(hellos), {host})
                     self.assertEqual([r for r in self.harness.server.requests() if r["seq"] > after
@@ -349,8 +334,12 @@ class BrowserTest(th.TestCase):
                     self.assertEqual(len([r for r in self.harness.server.requests()
                                           if r["seq"] > after and r["route"] == loop_key]), len(loops))
                 elif row == "many windows":
-                    th.wait_until(lambda: len(self.desktop_opened()) >= 50, 10)
-                    self.assertTrue(all(a.startswith("http://mail.qq.com/flood") for a in self.desktop_opened()))
+                    # The desktop gets the first address, not a browser per call.
+                    self.assertTrue(th.wait_until(lambda: self.desktop_opened(), 10), "nothing handed on")
+                    time.sleep(1)
+                    opened = self.desktop_opened()
+                    self.assertLessEqual(len(opened), 3, opened)
+                    self.assertTrue(all(a.startswith("http://mail.qq.com/flood") for a in opened))
                 else:
                     time.sleep(1)
                 self.assert_two_windows(row)

@@ -14,7 +14,6 @@ remained); libcurl (7.88) puts at most 150 cookies and 8190 bytes into one
 Cookie header and leaves the rest out in an order of its own, so the program
 hands it the newest that fit."""
 
-import os
 import time
 
 import tarnelo_harness as th
@@ -34,8 +33,6 @@ DESKTOP_BOUND = 10
 # libcurl's bound on one Cookie header ("Cookie: " and the end of line not counted).
 COOKIE_HEADER_BOUND = 8190
 
-# Records each address the program hands to the desktop, in place of xdg-open.
-FAKE_XDG_OPEN = "#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n"
 
 PAINTED = (255, 255, 0)
 CLICK_AT = (200, 150)
@@ -64,25 +61,12 @@ def script_redirect(path):
                     " 10);" % path)
 
 
-def lines_of(path):
-    try:
-        with open(path) as f:
-            return f.read().split()
-    except FileNotFoundError:
-        return []
-
-
 class HostilePagesTest(ActionSession):
 
     def start(self):
         # Records what the program hands to the desktop instead of starting a browser.
-        self.desktop_log = os.path.join(self.harness.workdir, "desktop-opened")
-        fake_bin = os.path.join(self.harness.workdir, "bin")
-        os.makedirs(fake_bin)
-        with open(os.path.join(fake_bin, "xdg-open"), "w") as f:
-            f.write(FAKE_XDG_OPEN % self.desktop_log)
-        os.chmod(os.path.join(fake_bin, "xdg-open"), 0o755)
-        super().start({"PATH": fake_bin + ":" + os.environ.get("PATH", "/usr/bin:/bin")})
+        self.desktop = th.StandInDesktop(self.harness.workdir)
+        super().start(self.desktop.env())
 
     def shown_windows(self):
         ids = self.harness.display.x("xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid),
@@ -155,7 +139,7 @@ class HostilePagesTest(ActionSession):
         for row, (button, route) in rows.items():
             with self.subTest(row):
                 _, host, path = PAGE_BUTTONS[button]
-                desktop_before = len(lines_of(self.desktop_log))
+                desktop_before = len(self.desktop.opened())
                 after = self.open_hostile(button, route)
                 if "click" in row:
                     self.assertTrue(th.wait_until(lambda: self.browser.screenshot().pixel(*CLICK_AT) == PAINTED, 10),
@@ -163,10 +147,10 @@ class HostilePagesTest(ActionSession):
                     self.browser.activate()
                     self.browser.click(*CLICK_AT)
                 if "window.open" in row:
-                    self.assertTrue(th.wait_until(lambda: len(lines_of(self.desktop_log)) > desktop_before, 10),
+                    self.assertTrue(th.wait_until(lambda: len(self.desktop.opened()) > desktop_before, 10),
                                     "the page's window.open went nowhere")
                     time.sleep(1.5)
-                    handed = lines_of(self.desktop_log)[desktop_before:]
+                    handed = self.desktop.opened()[desktop_before:]
                     self.assertLessEqual(len(handed), DESKTOP_BOUND, "the desktop got a flood")
                     self.assertTrue(all(a.startswith("http://mail.qq.com/popup") for a in handed), handed)
                     self.assertEqual([r["target"] for r in self.hostile_requests(0, "/popup")], [],
@@ -194,7 +178,7 @@ class HostilePagesTest(ActionSession):
                 self.routes({})
                 self.reveal()
                 self.assert_at_most_two_windows(row + ", launcher button")
-        print("desktop got %d addresses in all" % len(lines_of(self.desktop_log)))
+        print("desktop got %d addresses in all" % len(self.desktop.opened()))
 
     def check_cookies_after(self, row):
         # The log-in again: its cookies are the newest the browser holds.

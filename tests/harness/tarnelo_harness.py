@@ -92,6 +92,37 @@ def wait_until(probe, timeout, interval=0.05):
         time.sleep(interval)
 
 
+def lines_of(path):
+    """The whitespace-separated words of a file, none when it does not exist yet."""
+    try:
+        with open(path) as f:
+            return f.read().split()
+    except FileNotFoundError:
+        return []
+
+
+class StandInDesktop:
+    """An xdg-open that records each address the program hands to the desktop,
+    one per line, in place of starting a browser. env() puts it first on PATH."""
+
+    SCRIPT = "#!/bin/sh\nprintf '%%s\\n' \"$1\" >> %s\n"
+
+    def __init__(self, workdir):
+        self.log = os.path.join(workdir, "desktop-opened")
+        self.bin = os.path.join(workdir, "bin")
+        os.makedirs(self.bin, exist_ok=True)
+        program = os.path.join(self.bin, "xdg-open")
+        with open(program, "w") as f:
+            f.write(self.SCRIPT % self.log)
+        os.chmod(program, 0o755)
+
+    def env(self):
+        return {"PATH": self.bin + ":" + os.environ.get("PATH", "/usr/bin:/bin")}
+
+    def opened(self):
+        return lines_of(self.log)
+
+
 class Process:
     """A program started inside the namespace; its output goes to files."""
 
