@@ -1,6 +1,7 @@
-# Sourced by run-tarnelo.sh and run-tests.sh: installs the Debian packages that
-# building, running and testing Tarnelo need, and only when one is missing, so
-# a machine that has everything starts at once and never touches apt.
+# Sourced by run-tarnelo.sh, make-package.sh and run-tests.sh: installs the
+# Debian packages that building, running, packaging and (with tarnelo_test_tools
+# set) testing Tarnelo need, and only when one is missing, so a machine that has
+# everything starts at once and never touches apt.
 
 tarnelo_packages=(
     build-essential cmake ninja-build pkg-config git
@@ -9,10 +10,14 @@ tarnelo_packages=(
     qt6-tools-dev qt6-tools-dev-tools
     libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libgl-dev libgl1-mesa-dri
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick fonts-wqy-zenhei
-    iproute2 curl python3 strace
-    dpkg-dev file desktop-file-utils
-    clang libclang-rt-14-dev valgrind
+    iproute2 curl python3
+    dpkg-dev file
 )
+# Only the test run needs these: the no-disk check (strace), the menu entry's
+# check, the sanitizer and fuzz build (clang and its runtimes) and memcheck.
+if [ -n "${tarnelo_test_tools:-}" ]; then
+    tarnelo_packages+=(strace desktop-file-utils clang libclang-rt-14-dev valgrind)
+fi
 
 tarnelo_missing_packages() {
     local p

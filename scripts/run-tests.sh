@@ -8,6 +8,7 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
+tarnelo_test_tools=1
 source scripts/deps.sh
 source scripts/x11session.sh
 
