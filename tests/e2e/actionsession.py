@@ -21,6 +21,13 @@ START_TIMEOUT = 60
 REQUEST_TIMEOUT = 20
 PASSES = 7
 PASS_WAIT = 0.5
+# The test server stamps an answer's end when its thread runs again after the
+# last send, which can be a few milliseconds after the program had the bytes:
+# the interpreter hands its lock over every 5 ms, and the soak test and the
+# sanitizer build share the processors. Gaps are judged with this much slack;
+# tests/iconaction checks the waits to the millisecond against a server that
+# stamps in C++.
+STAMP_SLACK = 0.02
 # Seven passes, each with a wait of more than half a second, plus the fetches.
 PRESS_TIMEOUT = 30
 
@@ -253,14 +260,16 @@ class ActionSession(th.TestCase):
 
     def assert_seven_passes(self, requests, box_seen=None):
         """Seven requests, one at a time, each more than half a second after the
-        previous answer ended, and the box more than half a second after the last."""
+        previous answer ended, and the box more than half a second after the last
+        (as far as the server's stamps can tell, see STAMP_SLACK)."""
         self.assertEqual(len(requests), PASSES, [r["request_line"] for r in requests])
         for previous, following in zip(requests, requests[1:]):
             gap = following["start_mono"] - previous["end_mono"]
-            self.assertGreater(gap, PASS_WAIT, "request %d began %.3f s after answer %d ended"
+            self.assertGreater(gap, PASS_WAIT - STAMP_SLACK, "request %d began %.3f s after answer %d ended"
                                % (following["seq"], gap, previous["seq"]))
         if box_seen is not None:
-            self.assertGreater(box_seen - requests[-1]["end_mono"], PASS_WAIT, "the box came too soon")
+            self.assertGreater(box_seen - requests[-1]["end_mono"], PASS_WAIT - STAMP_SLACK,
+                               "the box came too soon")
 
     def press_and_read(self, name, expected=PASSES):
         """A whole press: the box's lines of text, the action's requests; the box is dismissed."""
