@@ -69,7 +69,9 @@ sanitizer_tests() {
 }
 
 set -m  # each background job its own process group, so stop_all ends it whole
-(cd build-tests && DISPLAY=$soak_display ctest -L soak --output-on-failure --timeout 600) >"$logs/soak" 2>&1 &
+# Run from the e2e folder, so its ctest keeps a Testing/ log of its own.
+(cd build-tests/tests/e2e && DISPLAY=$soak_display ctest -L soak --output-on-failure --timeout 600) \
+    >"$logs/soak" 2>&1 &
 background+=($!)
 soak_job=$!
 (renice -n 19 -p "$BASHPID" >/dev/null; sanitizer_build_and_fuzz) >"$logs/sanitizer" 2>&1 &
