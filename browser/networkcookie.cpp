@@ -43,12 +43,9 @@ QNetworkCookie toNetworkCookie(const CookieRecord &record)
 // A Secure cookie is dropped unless its origin is secure too.
 QUrl originOf(const CookieRecord &record)
 {
-    QString host = record.domain;
-    if (host.startsWith(u'.'))
-        host.remove(0, 1);
     QUrl origin;
     origin.setScheme(record.secure ? QStringLiteral("https") : QStringLiteral("http"));
-    origin.setHost(host);
+    origin.setHost(bareDomain(record.domain));
     origin.setPath(record.path.isEmpty() ? QStringLiteral("/") : record.path);
     return origin;
 }

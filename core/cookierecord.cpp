@@ -31,11 +31,6 @@ std::optional<bool> readFlag(const QByteArray &field)
     return std::nullopt;
 }
 
-QString bareDomain(const QString &domain)
-{
-    return domain.startsWith(u'.') ? domain.mid(1) : domain;
-}
-
 QString canonicalDomain(const QString &domain, bool hostOnly)
 {
     return hostOnly ? bareDomain(domain) : u'.' + bareDomain(domain);
@@ -50,6 +45,11 @@ std::map<CookieKey, const CookieRecord *> byKey(const std::vector<CookieRecord> 
 }
 
 } // namespace
+
+QString bareDomain(const QString &domain)
+{
+    return domain.startsWith(u'.') ? domain.mid(1) : domain;
+}
 
 bool operator<(const CookieKey &a, const CookieKey &b)
 {

@@ -44,6 +44,9 @@ struct CookieChanges {
     bool isEmpty() const { return setOrChanged.empty() && removed.empty(); }
 };
 
+// A record's domain without the leading dot of a domain cookie: the host it names.
+QString bareDomain(const QString &domain);
+
 // The cookie as one Netscape line: "#HttpOnly_" for HttpOnly, then domain,
 // TRUE|FALSE (include subdomains), path, TRUE|FALSE (secure), expiry (0 for a
 // session cookie), name and value, separated by tabs. Nothing for a cookie the

@@ -7,7 +7,7 @@ bool domainMatches(const CookieRecord &cookie, const QString &host)
 {
     if (cookie.hostOnly)
         return host.compare(cookie.domain, Qt::CaseInsensitive) == 0;
-    const QString domain = cookie.domain.startsWith(u'.') ? cookie.domain.mid(1) : cookie.domain;
+    const QString domain = bareDomain(cookie.domain);
     if (host.compare(domain, Qt::CaseInsensitive) == 0)
         return true;
     return host.size() > domain.size() && host.at(host.size() - domain.size() - 1) == u'.'
