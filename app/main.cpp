@@ -1,3 +1,4 @@
+#include "app/accessibility.h"
 #include "app/frame.h"
 #include "app/windowing.h"
 
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(tarnelo::windowing::defaultGuiFont());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tarnelo::windowing::applicationIcon());
+    tarnelo::accessibility::describeWindows();
     tarnelo::Frame frame(&tarnelo::windowing::endProcess, webEngineSetUp);
     return frame.runProgram();
 }

@@ -14,8 +14,10 @@ QColor toColor(const Rgb &rgb)
 } // namespace
 
 GradientLabel::GradientLabel(const QString &text, const GradientLabelLook &look, QWidget *parent)
-    : QWidget(parent), m_text(text), m_look(look)
+    : QLabel(parent), m_look(look)
 {
+    setTextFormat(Qt::PlainText);
+    setText(text);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -27,15 +29,15 @@ void GradientLabel::paintEvent(QPaintEvent *event)
     for (int y = dirty.top(); y <= dirty.bottom(); ++y)
         painter.fillRect(dirty.left(), y, dirty.width(), 1, toColor(gradientRow(m_look.stops, height(), y)));
 
-    if (m_text.isEmpty())
+    if (text().isEmpty())
         return;
     const int flags = int(m_look.alignment | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip);
     if (m_look.raised) {
         painter.setPen(Qt::white);
-        painter.drawText(rect().translated(1, 1), flags, m_text);
+        painter.drawText(rect().translated(1, 1), flags, text());
     }
     painter.setPen(toColor(m_look.textColour));
-    painter.drawText(rect(), flags, m_text);
+    painter.drawText(rect(), flags, text());
 }
 
 } // namespace tarnelo

@@ -3,7 +3,7 @@
 #include "core/gradient.h"
 
 #include <QColor>
-#include <QWidget>
+#include <QLabel>
 
 #include <array>
 
@@ -20,21 +20,19 @@ struct GradientLabelLook {
 };
 
 // A label that paints its whole area itself, row by row, and its text straight
-// over the gradient. It takes no focus and raises no events.
-class GradientLabel : public QWidget
+// over the gradient. It takes no focus and raises no events. It is a QLabel
+// that paints itself so that screen readers read it as a label with its text.
+class GradientLabel : public QLabel
 {
     Q_OBJECT
 
 public:
     GradientLabel(const QString &text, const GradientLabelLook &look, QWidget *parent);
 
-    QString text() const { return m_text; }
-
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QString m_text;
     GradientLabelLook m_look;
 };
 

@@ -14,9 +14,13 @@ tarnelo_packages=(
     dpkg-dev file
 )
 # Only the test run needs these: the no-disk check (strace), the menu entry's
-# check, the sanitizer and fuzz build (clang and its runtimes) and memcheck.
+# check, the sanitizer and fuzz build (clang and its runtimes) and memcheck;
+# the screen reader's view (a D-Bus session with at-spi2-core's accessibility
+# bus, read with Debian's python3 and pyatspi); dbus-launch, so that the run
+# without a session bus meets the autolaunch it must not trigger.
 if [ -n "${tarnelo_test_tools:-}" ]; then
     tarnelo_packages+=(strace desktop-file-utils clang libclang-rt-14-dev valgrind)
+    tarnelo_packages+=(dbus at-spi2-core python3-pyatspi dbus-x11)
 fi
 
 tarnelo_missing_packages() {

@@ -2,6 +2,7 @@
 // openbox and the real web engine. Pages load from nowhere here (the service
 // hosts do not resolve); what the server sees is covered end to end.
 
+#include "app/accessibility.h"
 #include "app/windowing.h"
 #include "browser/browserbox.h"
 #include "browser/browserwindow.h"
@@ -12,6 +13,7 @@
 #include "launcher/guidebuttons.h"
 #include "resources/windowdefinitions.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QPushButton>
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void keyboardInsidePage();
     void newWindowGoesToDesktop();
     void newWindowLoopIsNotAFlood();
+    void describedToScreenReaders();
 
 private:
     BrowserWindow *window() const { return qobject_cast<BrowserWindow *>(m_controller->window()); }
@@ -100,6 +103,7 @@ void TestBrowserWindow::initTestCase()
     if (windowing::primaryScreenSize() != QSize(1024, 768))
         QSKIP("expects a 1024 x 768 screen");
     QApplication::setFont(windowing::defaultGuiFont());
+    accessibility::describeWindows();
     m_engine = std::make_unique<WebEngineBrowser>();
     m_controller = new BrowserWindowController([this] { return m_engine.get(); }, [](const QString &) {}, this);
 }
@@ -338,6 +342,21 @@ void TestBrowserWindow::newWindowLoopIsNotAFlood()
     QTest::qWait(500);
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.invalid/0"))});
     QCOMPARE(browserWindowCount(), 1);
+}
+
+void TestBrowserWindow::describedToScreenReaders()
+{
+    runGuideRow(row("按钮7"), *m_controller);
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    const QAccessibleInterface *described = QAccessible::queryAccessibleInterface(window());
+    QCOMPARE(described->role(), QAccessible::Window);
+    QCOMPARE(described->text(QAccessible::Name), QString::fromUtf8("如果点亮图标失败，多尝试几次即可！"));
+    const QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(window()->notice());
+    QCOMPARE(notice->role(), QAccessible::StaticText);
+    QCOMPARE(notice->text(QAccessible::Name), designedNotice);
+    const QAccessibleInterface *button = QAccessible::queryAccessibleInterface(window()->actionButton(QStringLiteral("按钮3")));
+    QCOMPARE(button->role(), QAccessible::PushButton);
+    QCOMPARE(button->text(QAccessible::Name), QString::fromUtf8("点亮QQ播客"));
 }
 
 int main(int argc, char *argv[])

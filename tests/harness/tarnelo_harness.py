@@ -285,6 +285,70 @@ class HttpServer:
         self.process.stop()
 
 
+# ---------------------------------------------------------------- accessibility
+
+class AccessibilityBus:
+    """What a screen reader reads through: a D-Bus session of the test's own and
+    at-spi2-core's accessibility bus announced on it (org.a11y.Bus), both started
+    inside the namespace (D-Bus's abstract sockets belong to one network
+    namespace), on socket files in the test's folders. The bus launcher gets no
+    DISPLAY, so it leaves no AT_SPI_BUS property on the shared display's root.
+
+    env() is what a program needs to be read (QT_LINUX_ACCESSIBILITY_ALWAYS_ON,
+    as Orca's desktop would have it on); read() and listen() run atspi_reader.py
+    (tests/e2e) under Debian's /usr/bin/python3, which has pyatspi."""
+
+    LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+    PYTHON = "/usr/bin/python3"
+    READER = os.path.join(HERE, "..", "e2e", "atspi_reader.py")
+
+    def __init__(self, harness):
+        for needed in (self.LAUNCHER, self.PYTHON, "/usr/bin/dbus-daemon"):
+            if not os.path.exists(needed):
+                raise RuntimeError("%s is missing: scripts/deps.sh installs the test packages" % needed)
+        self.harness = harness
+        socket = os.path.join(harness.workdir, "session-bus")
+        self.address = "unix:path=" + socket
+        self.daemon = harness.start(["dbus-daemon", "--session", "--nofork", "--address=" + self.address],
+                                    {"DISPLAY": None}, "session-bus")
+        if not wait_until(lambda: os.path.exists(socket) or not self.daemon.running(), 10) \
+                or not os.path.exists(socket):
+            raise RuntimeError("dbus-daemon did not start: %s" % self.daemon.stderr())
+        self.launcher = harness.start([self.LAUNCHER, "--launch-immediately"],
+                                      {"DISPLAY": None, "DBUS_SESSION_BUS_ADDRESS": self.address},
+                                      "at-spi-bus-launcher")
+        ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+               "org.a11y.Bus.GetAddress"]
+        answer = wait_until(lambda: re.search(r'string "(unix:[^"]+)"', harness.in_namespace(
+            ask, timeout=10, env={"DBUS_SESSION_BUS_ADDRESS": self.address}).stdout), 15, 0.2)
+        if not answer:
+            raise RuntimeError("the accessibility bus did not start: %s" % self.launcher.stderr())
+        self.a11y_address = answer.group(1)
+
+    def env(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+
+    def read(self, pid):
+        """The accessible tree of the program with that pid (see atspi_reader.py), or None."""
+        result = self.harness.in_namespace([self.PYTHON, self.READER, "tree", str(pid)], timeout=60,
+                                           env={"DBUS_SESSION_BUS_ADDRESS": self.address})
+        if result.returncode != 0:
+            raise RuntimeError("atspi_reader.py tree failed: %s" % result.stderr[-2000:])
+        return json.loads(result.stdout)
+
+    def listen(self):
+        """A listener of name changes; returns (process, events()) once it listens."""
+        process = self.harness.start([self.PYTHON, "-u", self.READER, "listen"],
+                                     {"DBUS_SESSION_BUS_ADDRESS": self.address}, "atspi-listener")
+        if not wait_until(lambda: process.stdout().startswith("ready\n") or not process.running(), 20) \
+                or not process.running():
+            raise RuntimeError("the AT-SPI listener did not start: %s" % process.stderr())
+
+        def events():
+            return [json.loads(line) for line in process.stdout().splitlines()[1:] if line.endswith("}")]
+        return process, events
+
+
 # ---------------------------------------------------------------- X display
 
 @dataclass(frozen=True)

@@ -1,12 +1,14 @@
 // The launcher as the user sees it: a real window on the X server with openbox,
 // its outer rectangle, the pixels it shows and its keyboard.
 
+#include "app/accessibility.h"
 #include "app/windowing.h"
 #include "launcher/bannerimage.h"
 #include "launcher/gradientlabel.h"
 #include "launcher/launcherwindow.h"
 #include "resources/windowdefinitions.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QPushButton>
 #include <QScreen>
@@ -69,11 +71,14 @@ private Q_SLOTS:
     void firstFocusAndEnter();
     void focusRememberedAcrossActivation();
     void escapeCloses();
+    void describedToScreenReaders_data();
+    void describedToScreenReaders();
 };
 
 void TestLauncherWindow::initTestCase()
 {
     QApplication::setFont(windowing::defaultGuiFont());
+    accessibility::describeWindows();
     const bool narrow = qEnvironmentVariableIsSet("TARNELO_NARROW_SCREEN");
     if (!narrow && windowing::primaryScreenSize() != QSize(1024, 768))
         QSKIP("the placement cases expect a 1024 x 768 screen");
@@ -263,6 +268,38 @@ void TestLauncherWindow::escapeCloses()
     QTest::keyClick(focusedButton(), Qt::Key_Escape);
     QCOMPARE(destroying.count(), 1);
     QTRY_VERIFY(launcher.window.isNull());  // deleted on close
+}
+
+// What a screen reader is told: the window is a window named by its caption
+// (not a nameless filler), the self-painted labels are labels with their texts.
+void TestLauncherWindow::describedToScreenReaders_data()
+{
+    QTest::addColumn<QString>("control");  // empty: the window itself
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("window") << QString() << int(QAccessible::Window) << QStringLiteral("Tarnelo");
+    QTest::newRow("标签1") << QStringLiteral("标签1") << int(QAccessible::StaticText)
+                          << text(findControl(launcherWindowDefinition(), "标签1")->caption);
+    QTest::newRow("标签2") << QStringLiteral("标签2") << int(QAccessible::StaticText) << QStringLiteral("标签");
+    QTest::newRow("按钮8") << QStringLiteral("按钮8") << int(QAccessible::PushButton)
+                          << QStringLiteral("点亮DNF7级非原创");
+}
+
+void TestLauncherWindow::describedToScreenReaders()
+{
+    QFETCH(QString, control);
+    QFETCH(int, role);
+    QFETCH(QString, name);
+    LauncherFixture launcher;
+    QObject *object = control.isEmpty() ? static_cast<QObject *>(launcher.window.data())
+                                        : launcher.window->findChild<QWidget *>(control);
+    QVERIFY(object);
+    QAccessibleInterface *described = QAccessible::queryAccessibleInterface(object);
+    QVERIFY(described);
+    QCOMPARE(int(described->role()), role);
+    QCOMPARE(described->text(QAccessible::Name), name);
+    if (role == QAccessible::StaticText)
+        QVERIFY(!described->state().focusable);
 }
 
 QTEST_MAIN(TestLauncherWindow)
