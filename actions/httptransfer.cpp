@@ -133,7 +133,7 @@ bool HttpTransfer::setWithUnreadableExpiry(const CookieRecord &cookie) const
 {
     const QByteArray domain = cookie.domain.toUtf8();
     return std::any_of(m_body.undatedCookies.begin(), m_body.undatedCookies.end(), [&](const SetCookieLine &line) {
-        return setCookieLineNames(line, cookie.name, domain, cookie.hostOnly);
+        return mayHaveSetCookie(line, cookie.name, domain, cookie.hostOnly);
     });
 }
 

@@ -40,7 +40,7 @@ std::optional<SetCookieLine> readSetCookieLine(QByteArrayView headerLine)
     return line;
 }
 
-bool setCookieLineNames(const SetCookieLine &line, const QByteArray &name, QByteArrayView domain, bool hostOnly)
+bool mayHaveSetCookie(const SetCookieLine &line, const QByteArray &name, QByteArrayView domain, bool hostOnly)
 {
     if (line.name != name)
         return false;

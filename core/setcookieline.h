@@ -25,6 +25,6 @@ std::optional<SetCookieLine> readSetCookieLine(QByteArrayView headerLine);
 
 // Whether the cookie `name` on `domain` (a record's: ".qq.com" for a domain
 // cookie, the host for a host-only one) may have come from `line`.
-bool setCookieLineNames(const SetCookieLine &line, const QByteArray &name, QByteArrayView domain, bool hostOnly);
+bool mayHaveSetCookie(const SetCookieLine &line, const QByteArray &name, QByteArrayView domain, bool hostOnly);
 
 } // namespace tarnelo

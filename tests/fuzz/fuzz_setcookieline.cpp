@@ -15,11 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     FUZZ_CHECK(!line->name.isEmpty() && line->name == line->name.trimmed());
     FUZZ_CHECK(!line->name.contains(';') && !line->name.contains('='));
-    // The line names its own cookie: on its own domain, or host-only when it has none.
+    // The line may have set its own cookie: on its own domain, or host-only when it has none.
     const bool hasDomain = line->domain && !line->domain->isEmpty() && *line->domain != ".";
     if (hasDomain)
-        FUZZ_CHECK(tarnelo::setCookieLineNames(*line, line->name, *line->domain, false));
+        FUZZ_CHECK(tarnelo::mayHaveSetCookie(*line, line->name, *line->domain, false));
     else
-        FUZZ_CHECK(tarnelo::setCookieLineNames(*line, line->name, "apps.game.qq.com", true));
+        FUZZ_CHECK(tarnelo::mayHaveSetCookie(*line, line->name, "apps.game.qq.com", true));
     return 0;
 }

@@ -29,8 +29,8 @@ class TestSetCookieLine : public QObject
 private Q_SLOTS:
     void readSetCookieLine_data();
     void readSetCookieLine();
-    void namesCookie_data();
-    void namesCookie();
+    void mayHaveSetCookie_data();
+    void mayHaveSetCookie();
 };
 
 void TestSetCookieLine::readSetCookieLine_data()
@@ -79,13 +79,13 @@ void TestSetCookieLine::readSetCookieLine()
     }
 }
 
-void TestSetCookieLine::namesCookie_data()
+void TestSetCookieLine::mayHaveSetCookie_data()
 {
     QTest::addColumn<QByteArray>("header");
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("domain");
     QTest::addColumn<bool>("hostOnly");
-    QTest::addColumn<bool>("names");
+    QTest::addColumn<bool>("mayHaveSet");
     const QByteArray withDomain = "Set-Cookie: a=1; Domain=qq.com";
     QTest::newRow("domain cookie") << withDomain << QByteArray("a") << QByteArray(".qq.com") << false << true;
     QTest::newRow("domain written with a dot") << QByteArray("Set-Cookie: a=1; Domain=.QQ.com") << QByteArray("a")
@@ -102,16 +102,16 @@ void TestSetCookieLine::namesCookie_data()
                                              << QByteArray("xy.qq.com") << true << true;
 }
 
-void TestSetCookieLine::namesCookie()
+void TestSetCookieLine::mayHaveSetCookie()
 {
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, name);
     QFETCH(QByteArray, domain);
     QFETCH(bool, hostOnly);
-    QFETCH(bool, names);
+    QFETCH(bool, mayHaveSet);
     const std::optional<SetCookieLine> line = tarnelo::readSetCookieLine(header);
     QVERIFY(line);
-    QCOMPARE(tarnelo::setCookieLineNames(*line, name, domain, hostOnly), names);
+    QCOMPARE(tarnelo::mayHaveSetCookie(*line, name, domain, hostOnly), mayHaveSet);
 }
 
 QTEST_GUILESS_MAIN(TestSetCookieLine)
