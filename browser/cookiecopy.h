@@ -1,9 +1,10 @@
 #pragma once
 
-// The frame's copy of the web profile's cookies, kept from the store's
-// cookieAdded / cookieRemoved signals (the store offers no reliable way to list
-// them), and the way back: what an HTTP answer changed is written into the store,
-// where the next page load and the page's scripts see it.
+// The web engine module's copy of its web profile's cookies (WebEngineBrowser
+// owns it, next to the profile and the HTTP client that reads it), kept from the
+// store's cookieAdded / cookieRemoved signals (the store offers no reliable way
+// to list them), and the way back: what an HTTP answer changed is written into
+// the store, where the next page load and the page's scripts see it.
 
 #include "core/cookiestoreaccess.h"
 

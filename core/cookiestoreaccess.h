@@ -1,9 +1,10 @@
 #pragma once
 
 // How the action code reaches the browser's cookies without knowing the browser.
-// The frame implements it on the web profile's cookie store (keeping its own
-// copy, since the store reports changes only as they happen); the HTTP client
-// reads the copy before a request and hands back what the answer changed.
+// The web engine module implements it (CookieCopy) on its web profile's cookie
+// store, keeping its own copy, since the store reports changes only as they
+// happen; the HTTP client reads the copy before a request and hands back what
+// the answer changed.
 
 #include "core/cookierecord.h"
 
