@@ -15,13 +15,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDesktopServices>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <memory>
 
 using namespace tarnelo;
@@ -92,6 +95,27 @@ private:
         QTest::qWait(250);
         NoticeLabel *n = window()->notice();
         return window()->screen()->grabWindow(window()->winId(), n->x(), n->y(), n->width(), n->height()).toImage();
+    }
+
+    // Opens the browser window on `html`, as if served from http://example.invalid/;
+    // its view once the page has loaded, nullptr if it did not load in time.
+    QWebEngineView *openWithPage(const QString &html) const
+    {
+        m_controller->openBrowserWindow();
+        QWebEngineView *view = window()->browserBox()->view();
+        QSignalSpy finished(view, &QWebEngineView::loadFinished);
+        view->setHtml(html, QUrl(QStringLiteral("http://example.invalid/")));
+        // Signal by signal: a page that keeps the engine busy never lets one long
+        // processEvents call return.
+        const auto loaded = [&finished] {
+            return std::any_of(finished.cbegin(), finished.cend(), [](const QList<QVariant> &s) { return s[0].toBool(); });
+        };
+        const QDeadlineTimer deadline(15000);
+        while (!loaded()) {
+            if (deadline.hasExpired() || !finished.wait(int(deadline.remainingTime())))
+                return nullptr;
+        }
+        return view;
     }
 
     std::unique_ptr<WebEngineBrowser> m_engine;
@@ -312,14 +336,8 @@ void TestBrowserWindow::keyboardInsidePage()
 void TestBrowserWindow::newWindowGoesToDesktop()
 {
     UrlCatcher catcher;
-    m_controller->openBrowserWindow();
-    QWebEngineView *view = window()->browserBox()->view();
-    bool loaded = false;
-    connect(view, &QWebEngineView::loadFinished, this, [&loaded](bool ok) { loaded = ok; });
-    view->setHtml(QStringLiteral("<a id=l href='http://example.invalid/elsewhere' target=_blank>x</a>"
-                                 "<script>document.getElementById('l').click()</script>"),
-                  QUrl(QStringLiteral("http://example.invalid/")));
-    QTRY_VERIFY_WITH_TIMEOUT(loaded, 15000);
+    QVERIFY(openWithPage(QStringLiteral("<a id=l href='http://example.invalid/elsewhere' target=_blank>x</a>"
+                                        "<script>document.getElementById('l').click()</script>")));
     QTRY_COMPARE(catcher.opened.size(), 1);
     QCOMPARE(catcher.opened.first(), QUrl(QStringLiteral("http://example.invalid/elsewhere")));
     QCOMPARE(browserWindowCount(), 1);
@@ -330,14 +348,10 @@ void TestBrowserWindow::newWindowGoesToDesktop()
 void TestBrowserWindow::newWindowLoopIsNotAFlood()
 {
     UrlCatcher catcher;
-    m_controller->openBrowserWindow();
-    QWebEngineView *view = window()->browserBox()->view();
-    bool loaded = false;
-    connect(view, &QWebEngineView::loadFinished, this, [&loaded](bool ok) { loaded = ok; });
-    view->setHtml(QStringLiteral("<script>for (let i = 0; i < 200; ++i) window.open('http://example.invalid/' + i);"
-                                 "document.title = 'looped'</script>"),
-                  QUrl(QStringLiteral("http://example.invalid/")));
-    QTRY_VERIFY_WITH_TIMEOUT(loaded, 15000);
+    QWebEngineView *view = openWithPage(QStringLiteral(
+        "<script>for (let i = 0; i < 200; ++i) window.open('http://example.invalid/' + i);"
+        "document.title = 'looped'</script>"));
+    QVERIFY(view);
     QTRY_COMPARE(view->title(), QStringLiteral("looped"));
     QTest::qWait(500);
     QCOMPARE(catcher.opened, QList<QUrl>{QUrl(QStringLiteral("http://example.invalid/0"))});
