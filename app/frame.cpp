@@ -1,6 +1,7 @@
 #include "app/frame.h"
 
 #include "app/enginemodule.h"
+#include "app/sandboxcheck.h"
 #include "app/skinstyle.h"
 #include "app/windowing.h"
 #include "browser/browserengine.h"
@@ -123,7 +124,8 @@ void Frame::endProgram(int exitCode)
 
 BrowserEngine *Frame::browserEngine()
 {
-    if (!m_engine && !m_ending)
+    // The engine ends the whole process when it cannot start its sandbox: ask first.
+    if (!m_engine && !m_ending && webEngineSandboxCanStart())
         m_engine = loadBrowserEngine();
     return m_engine.get();
 }

@@ -10,7 +10,10 @@ namespace tarnelo {
 
 void runGuideRow(const GuideRow &row, BrowserWindowController &browser)
 {
-    browser.openBrowserWindow();
+    // A window that could not be opened has told why; the rest of the handler
+    // would only ask for it again.
+    if (!browser.openBrowserWindow())
+        return;
     browser.setBrowserAddress(row.address);
     if (row.kind == ButtonKind::Guide)
         browser.showNotice(row.notice);

@@ -10,7 +10,8 @@ class BrowserWindowController;
 class LauncherWindow;
 struct GuideRow;
 
-// Guide: open, navigate, notice. Reveal: open, navigate, make it tall.
+// Guide: open, navigate, notice. Reveal: open, navigate, make it tall. When the
+// window cannot be opened, nothing follows.
 void runGuideRow(const GuideRow &row, BrowserWindowController &browser);
 
 // Gives every launcher button its own handler for its own row.

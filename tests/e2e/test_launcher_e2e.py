@@ -1,13 +1,22 @@
 #!/usr/bin/env python3
 """The real program from the outside: its launcher window on a 1024x768
 screen under openbox, Esc ending it with exit code 0, two copies side by
-side, an ignored command line, and a clean failure without a display."""
+side, an ignored command line, a clean failure without a display, and, as
+root, a launcher that keeps working when the web engine cannot start its
+sandbox."""
 
+import os
 import signal
 
 import tarnelo_harness as th
 
 LAUNCHER = "^Tarnelo$"
+BROWSER = "^如果点亮图标失败，多尝试几次即可！$"
+# Client rectangles of a guide button and a reveal button.
+GUIDE_BUTTON = (8, 169, 104, 25)
+REVEAL_BUTTON = (248, 369, 104, 25)
+# What the engine prints when it ends the program for want of its sandbox.
+ENGINE_REFUSAL = "Running as root without --no-sandbox is not supported"
 CENTRED_ON_1024x768 = th.Rect(330, 125, 363, 517)
 START_TIMEOUT = 60
 EXIT_TIMEOUT = 5
@@ -73,6 +82,57 @@ class LauncherTest(th.TestCase):
                 self.assertNotEqual(code, 0, "exit code 0 without a display")
                 self.assertRegex(stderr, r"(?i)display", "stderr does not say what is wrong")
                 self.assertNotRegex(stderr, r"(?i)core dumped|segmentation fault|aborted")
+
+
+    def click(self, window, rect):
+        left, top, width, height = rect
+        window.activate()
+        window.click(left + width // 2, top + height // 2)
+
+    def test_root_without_sandbox_switch_is_told_why(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root: the engine refuses its sandbox only there")
+        app = self.harness.start_tarnelo(env={"QTWEBENGINE_DISABLE_SANDBOX": None, "QTWEBENGINE_CHROMIUM_FLAGS": None})
+        window = self.wait_launcher(app)
+        for clicks, rect in enumerate((GUIDE_BUTTON, REVEAL_BUTTON), start=1):
+            self.click(window, rect)
+            th.wait_until(lambda: not app.running() or [w for w in self.harness.display.find_windows(LAUNCHER, app.pid)
+                                                        if w.id != window.id], 20)
+            boxes = [w for w in self.harness.display.find_windows(LAUNCHER, app.pid) if w.id != window.id]
+            self.assertTrue(boxes, "no box after click %d; running: %s; stderr:\n%s"
+                            % (clicks, app.running(), app.stderr()))
+            box = boxes[0]
+            self.assertEqual(box.name(), "Tarnelo")
+            if clicks == 1:
+                self.harness.save_screenshot("e2e_launcher_root_refusal")
+            lines = [line for line in app.stderr().splitlines() if line.startswith("tarnelo:")]
+            self.assertEqual(len(lines), clicks, "one line on stderr per click: %s" % lines)
+            self.assertRegex(lines[-1], r"root.*normal user.*QTWEBENGINE_DISABLE_SANDBOX=1")
+            box.key("Return")
+            self.assertTrue(th.wait_until(lambda: not box.exists(), 5), "Enter left the box open")
+            self.assertTrue(app.running(), "the program ended after click %d" % clicks)
+            self.assertEqual(self.harness.display.find_windows(BROWSER, app.pid), [])
+        self.assertNotIn(ENGINE_REFUSAL, app.stderr())
+        self.assert_closes_on_esc(app, window)
+
+    def test_root_with_sandbox_switched_off_opens_browser(self):
+        if os.geteuid() != 0:
+            self.skipTest("needs root: the engine refuses its sandbox only there")
+        rows = {
+            "QTWEBENGINE_DISABLE_SANDBOX": {"QTWEBENGINE_DISABLE_SANDBOX": "1", "QTWEBENGINE_CHROMIUM_FLAGS": None},
+            "--no-sandbox in QTWEBENGINE_CHROMIUM_FLAGS": {"QTWEBENGINE_DISABLE_SANDBOX": None,
+                                                          "QTWEBENGINE_CHROMIUM_FLAGS": "--no-sandbox"},
+        }
+        for row, env in rows.items():
+            with self.subTest(row):
+                app = self.harness.start_tarnelo(env=env)
+                window = self.wait_launcher(app)
+                self.click(window, GUIDE_BUTTON)
+                browser = self.harness.wait_window(BROWSER, app, timeout=START_TIMEOUT)
+                self.assertEqual([w.id for w in self.harness.display.find_windows(LAUNCHER, app.pid)], [window.id])
+                browser.key("Escape")
+                self.assertTrue(th.wait_until(lambda: not browser.exists(), 5), "Esc left the browser window open")
+                self.assert_closes_on_esc(app, window)
 
 
 if __name__ == "__main__":
