@@ -21,6 +21,8 @@ tarnelo_packages=(
 if [ -n "${tarnelo_test_tools:-}" ]; then
     tarnelo_packages+=(strace desktop-file-utils clang libclang-rt-14-dev valgrind)
     tarnelo_packages+=(dbus at-spi2-core python3-pyatspi dbus-x11)
+    # The Debian package's checks: lintian, appstreamcli, hardening-check.
+    tarnelo_packages+=(lintian appstream devscripts)
 fi
 
 tarnelo_missing_packages() {

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Draws the launcher banner and the application icon with ImageMagick.
-# Run from anywhere; writes resources/banner.jpg, icon-16.png, icon-32.png and
-# icon-128.png (the last for the desktop's application menu).
+# Run from anywhere; writes resources/banner.jpg and icon-<size>.png at 16, 32,
+# 48, 64, 128 and 256 px (the window icons and the desktop's icon theme).
 #
 # The banner is a baseline JPEG without chroma subsampling: the launcher
 # decodes it with libjpeg directly and small coloured icons bleed when the
@@ -133,7 +133,10 @@ make_badge() {
 
 make_icon() {
     big="$work/icon-256.png"
+    $im "$big" -strip "PNG32:$out/icon-256.png"
     $im "$big" -filter Lanczos -resize 128x128 -strip "PNG32:$out/icon-128.png"
+    $im "$big" -filter Lanczos -resize 64x64 -unsharp 0x0.5 -strip "PNG32:$out/icon-64.png"
+    $im "$big" -filter Lanczos -resize 48x48 -unsharp 0x0.5 -strip "PNG32:$out/icon-48.png"
     $im "$big" -filter Lanczos -resize 32x32 -unsharp 0x0.6 -strip "PNG32:$out/icon-32.png"
     $im "$big" -filter Lanczos -resize 16x16 -unsharp 0x0.8 -strip "PNG32:$out/icon-16.png"
 }

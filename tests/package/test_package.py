@@ -1,14 +1,20 @@
 #!/usr/bin/env python3
-"""The Debian package as a user gets it: built by cpack from this build tree,
+"""The Debian package as a user gets it: built by scripts/make-package.sh
+(Release, with the Debian build flags) in a folder of this build tree, then
 unpacked into a scratch root with dpkg-deb -x. Its control fields name the
-runtime packages the program needs, the menu entry is valid and points at
-the installed program and icon, and the installed program opens its
-launcher, loads its installed web engine module when the browser window
-opens, shows the page and ends with exit code 0 on Esc."""
+runtime packages the program needs, each once; lintian finds no error or
+warning in it; the menu entry, the AppStream metadata, the manual page and the
+copyright and changelog are in place and valid; the program and its module
+are hardened; apt installs and removes it leaving nothing behind; and the
+installed program opens its launcher, loads its installed web engine module
+when the browser window opens, shows the page and ends with exit code 0 on
+Esc."""
 
 import argparse
+import collections
 import configparser
 import glob
+import gzip
 import os
 import re
 import shutil
@@ -17,6 +23,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import xml.etree.ElementTree as ElementTree
 
 import tarnelo_harness as th
 
@@ -30,23 +37,32 @@ PAGE = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>page</title></h
         "</body></html>")
 START_TIMEOUT = 60
 EXIT_TIMEOUT = 5
+BUILD_TIMEOUT = 900
+APP_ID = "org.tarnelo.Tarnelo"
+ICON_SIZES = (16, 32, 48, 64, 128, 256)
+# Lintian's informational and pedantic tags that the package may carry, each
+# with the reason it stays. Anything else lintian reports fails the test.
+EXPLAINED_LINTIAN_TAGS = {
+}
+# The folders of the source whose code reads the environment.
+PROGRAM_SOURCES = ("app", "actions", "browser", "core", "launcher", "resources")
 
 options = argparse.Namespace()
-package = argparse.Namespace(deb=None, root=None, scratch=None)
+package = argparse.Namespace(deb=None, root=None, scratch=None, multiarch=None)
 
 
 def setUpModule():
     """Builds the package once for every test and unpacks it."""
-    package.scratch = tempfile.mkdtemp(prefix="tarnelo-package-")
-    out = os.path.join(package.scratch, "out")
-    built = subprocess.run([options.cpack, "-G", "DEB", "-B", out], cwd=options.build_dir,
-                           capture_output=True, text=True, timeout=300)
+    built = subprocess.run(["bash", os.path.join(options.source_dir, "scripts", "make-package.sh"),
+                            options.release_dir], capture_output=True, text=True, timeout=BUILD_TIMEOUT)
     if built.returncode != 0:
-        raise RuntimeError("cpack failed (%d):\n%s%s" % (built.returncode, built.stdout, built.stderr))
-    debs = glob.glob(os.path.join(out, "*.deb"))
-    if len(debs) != 1:
-        raise RuntimeError("cpack made %s, not one .deb:\n%s" % (debs, built.stdout))
-    package.deb = debs[0]
+        raise RuntimeError("make-package.sh failed (%d):\n%s%s" % (built.returncode, built.stdout, built.stderr))
+    architecture = th.run(["dpkg", "--print-architecture"]).stdout.strip()
+    package.deb = os.path.join(options.release_dir, "tarnelo_%s_%s.deb" % (options.version, architecture))
+    if not os.path.isfile(package.deb):
+        raise RuntimeError("make-package.sh made no %s:\n%s" % (package.deb, built.stdout))
+    package.multiarch = th.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"]).stdout.strip()
+    package.scratch = tempfile.mkdtemp(prefix="tarnelo-package-")
     package.root = os.path.join(package.scratch, "root")
     th.run(["dpkg-deb", "-x", package.deb, package.root])
 
@@ -65,9 +81,19 @@ def control_field(name):
 
 
 def dependency_names(depends):
-    """Package names of a Depends field; alternatives (a | b) count each."""
-    return {re.match(r"\s*([^\s(]+)", alternative).group(1)
-            for item in depends.split(",") for alternative in item.split("|") if alternative.strip()}
+    """Package names of a Depends field in their order; alternatives (a | b)
+    count each."""
+    return [re.match(r"\s*([^\s(]+)", alternative).group(1)
+            for item in depends.split(",") for alternative in item.split("|") if alternative.strip()]
+
+
+def module_path():
+    return "lib/%s/tarnelo/tarnelo_webengine.so" % package.multiarch
+
+
+def gunzipped(path):
+    with gzip.open(path, "rt", encoding="utf-8") as f:
+        return f.read()
 
 
 def png_size(path):
@@ -108,25 +134,35 @@ class PackageContentsTest(unittest.TestCase):
         for name in rows:
             with self.subTest(name):
                 self.assertIn(name, names, "Depends: %s" % depends)
+        repeated = [name for name, count in collections.Counter(names).items() if count > 1]
+        self.assertEqual(repeated, [], "named more than once in Depends: %s" % depends)
 
     def test_installed_files(self):
         rows = {
             "program": ("bin/tarnelo", None),
-            "web engine module": ("lib/tarnelo/tarnelo_webengine.so", None),
-            "menu entry": ("share/applications/tarnelo.desktop", None),
-            "icon 16": ("share/icons/hicolor/16x16/apps/tarnelo.png", (16, 16)),
-            "icon 32": ("share/icons/hicolor/32x32/apps/tarnelo.png", (32, 32)),
-            "icon 128": ("share/icons/hicolor/128x128/apps/tarnelo.png", (128, 128)),
+            "web engine module": (module_path(), None),
+            "menu entry": ("share/applications/%s.desktop" % APP_ID, None),
+            "AppStream metadata": ("share/metainfo/%s.metainfo.xml" % APP_ID, None),
+            "manual page": ("share/man/man1/tarnelo.1.gz", None),
+            "copyright": ("share/doc/tarnelo/copyright", None),
+            "changelog": ("share/doc/tarnelo/changelog.gz", None),
         }
+        for size in ICON_SIZES:
+            rows["icon %d" % size] = ("share/icons/hicolor/%dx%d/apps/tarnelo.png" % (size, size), (size, size))
         for row, (path, size) in rows.items():
             with self.subTest(row):
                 self.assertTrue(os.path.isfile(installed(path)), "%s is not in the package" % path)
                 if size:
                     self.assertEqual(png_size(installed(path)), size)
         self.assertTrue(os.access(installed("bin/tarnelo"), os.X_OK), "the program is not executable")
+        # A private module in a folder of its own, where ldconfig does not look,
+        # so the package needs no maintainer scripts.
+        th.run(["dpkg-deb", "-e", package.deb, os.path.join(package.scratch, "control")])
+        kept = sorted(os.listdir(os.path.join(package.scratch, "control")))
+        self.assertEqual(kept, ["control", "md5sums"], "control files besides control and md5sums")
 
     def test_menu_entry(self):
-        path = installed("share/applications/tarnelo.desktop")
+        path = installed("share/applications/%s.desktop" % APP_ID)
         result = th.run(["desktop-file-validate", path], check=False)
         self.assertEqual((result.returncode, result.stdout + result.stderr), (0, ""),
                          "desktop-file-validate")
@@ -146,13 +182,136 @@ class PackageContentsTest(unittest.TestCase):
                         "Exec=%s names no installed program" % program)
         icon = entry.get("Icon", "")
         icons = glob.glob(installed("share/icons/hicolor/*/apps/%s.png" % icon))
-        self.assertEqual(len(icons), 3, "Icon=%s: the theme holds %s" % (icon, icons))
+        self.assertEqual(len(icons), len(ICON_SIZES), "Icon=%s: the theme holds %s" % (icon, icons))
+
+    def test_appstream_metadata(self):
+        path = installed("share/metainfo/%s.metainfo.xml" % APP_ID)
+        result = th.run(["appstreamcli", "validate", "--no-net", path], check=False)
+        self.assertEqual(result.returncode, 0, "appstreamcli validate:\n" + result.stdout + result.stderr)
+        component = ElementTree.parse(path).getroot()
+        # Software centres find the menu entry through the id, and the
+        # installed program through the binary it provides.
+        self.assertEqual(component.findtext("id"), APP_ID)
+        launchable = component.findtext("launchable[@type='desktop-id']")
+        self.assertTrue(os.path.isfile(installed("share/applications/" + launchable)),
+                        "launchable %s names no installed menu entry" % launchable)
+        self.assertEqual(launchable, APP_ID + ".desktop")
+        binary = component.findtext("provides/binary")
+        self.assertTrue(os.path.isfile(installed("bin/%s" % binary)), "binary %s is not installed" % binary)
+        self.assertEqual(component.findtext("project_license"), "MIT")
+        releases = [release.get("version") for release in component.iterfind("releases/release")]
+        self.assertEqual(releases[:1], [options.version], "the newest release is the package's version")
+
+    def test_lintian(self):
+        result = th.run(["lintian", "-EvIL", "+pedantic", package.deb], check=False, timeout=120)
+        tags = re.findall(r"^([A-Z]): tarnelo[^:]*: (\S+)(.*)$", result.stdout, re.MULTILINE)
+        unexplained = ["%s: %s%s" % tag for tag in tags
+                       if tag[0] in "EW" or tag[1] not in EXPLAINED_LINTIAN_TAGS]
+        self.assertEqual(unexplained, [], "lintian:\n" + result.stdout)
+        self.assertEqual(result.returncode, 0, "lintian:\n" + result.stdout + result.stderr)
+
+    def test_hardening(self):
+        # Debian 12's C library starts programs from objects built without
+        # control-flow protection, so the linker drops the IBT and SHSTK marks
+        # from every program of the release; the check cannot pass there.
+        rows = {
+            "program": ("bin/tarnelo", []),
+            # The module calls memcpy and memmove only where inlined C++ library
+            # code copies blocks whose size the compiler cannot know, which
+            # _FORTIFY_SOURCE leaves alone: there is nothing to fortify.
+            "web engine module": (module_path(), ["--nofortify"]),
+        }
+        for row, (path, skipped) in rows.items():
+            with self.subTest(row):
+                result = th.run(["hardening-check", "--nocfprotection"] + skipped + [installed(path)], check=False)
+                self.assertEqual(result.returncode, 0, "hardening-check:\n" + result.stdout + result.stderr)
+
+    def test_copyright_and_changelog(self):
+        with open(installed("share/doc/tarnelo/copyright"), encoding="utf-8") as f:
+            copyright = f.read()
+        with open(os.path.join(options.source_dir, "LICENSE"), encoding="utf-8") as f:
+            licence = f.read()
+        self.assertRegex(copyright, r"^Format: https://www\.debian\.org/doc/packaging-manuals/copyright-format/1\.0/\n")
+        self.assertRegex(copyright, r"\nFiles: \*\nCopyright: 2026 The Tarnelo developers\nLicense: Expat\n")
+        # The licence text, as the project's LICENSE file has it (after its
+        # title and copyright line), in the copyright file's folded form.
+        permission = licence[licence.index("Permission is hereby granted"):].strip()
+        folded = "\n".join(" " + line if line else " ." for line in permission.split("\n"))
+        self.assertIn("\nLicense: Expat\n" + folded + "\n", copyright)
+
+        changelog = os.path.join(package.scratch, "changelog")
+        with open(changelog, "w", encoding="utf-8") as f:
+            f.write(gunzipped(installed("share/doc/tarnelo/changelog.gz")))
+        parsed = th.run(["dpkg-parsechangelog", "-l", changelog, "-S", "Source"]).stdout.strip()
+        version = th.run(["dpkg-parsechangelog", "-l", changelog, "-S", "Version"]).stdout.strip()
+        self.assertEqual((parsed, version), ("tarnelo", options.version), "the changelog's newest entry")
+
+    def test_manual_page_names_the_environment_read(self):
+        page = gunzipped(installed("share/man/man1/tarnelo.1.gz"))
+        read = set()
+        reader = re.compile(r"\b(?:qgetenv|qEnvironmentVariable\w*|secure_getenv|getenv)\(\s*\"([^\"]+)\"")
+        for folder in PROGRAM_SOURCES:
+            for path in glob.glob(os.path.join(options.source_dir, folder, "**", "*.[ch]*"), recursive=True):
+                with open(path, encoding="utf-8") as f:
+                    read.update(reader.findall(f.read()))
+        self.assertIn("TARNELO_TEST_STALL_TIMEOUT_MS", read, "the search for environment reads found too little")
+        missing = sorted(name for name in read if name not in page)
+        self.assertEqual(missing, [], "variables the program reads that its manual page does not name")
+
+
+def package_status(name):
+    """dpkg's two-letter state of a package ("ii", "rc", ...), or "" when dpkg
+    knows nothing of it."""
+    result = th.run(["dpkg-query", "-W", "-f=${db:Status-Abbrev}", name], check=False)
+    return result.stdout.strip() if result.returncode == 0 else ""
+
+
+class AptInstallTest(unittest.TestCase):
+    """Installs the package on this machine with apt and removes it again:
+    afterwards neither a file of it nor a "config-files" (rc) entry in dpkg's
+    database may remain, so there is nothing left for a purge."""
+
+    # In a network namespace of its own, which has no network: every
+    # dependency is on the machine already (the build needs them), so apt
+    # has nothing to fetch and reaches no server.
+    APT = ["unshare", "--net", "apt-get", "-y", "-q", "-o", "DPkg::Lock::Timeout=120"]
+
+    def apt(self, *arguments):
+        environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+        result = th.run(self.APT + list(arguments), check=False, timeout=300, env=environment)
+        self.assertEqual(result.returncode, 0, "apt-get %s:\n%s%s" % (" ".join(arguments), result.stdout, result.stderr))
+
+    def purge_if_left(self):
+        if package_status("tarnelo") not in ("", "un"):
+            th.run(["dpkg", "--purge", "tarnelo"], check=False, timeout=120)
+
+    def test_install_and_remove_leave_nothing_behind(self):
+        if os.geteuid() != 0:
+            self.skipTest("apt-get install needs root")
+        if package_status("tarnelo") not in ("", "un"):
+            self.skipTest("a tarnelo package is on this machine already (%s); it stays untouched"
+                          % package_status("tarnelo"))
+        paths = [line.split()[-1][1:].rstrip("/") for line in
+                 th.run(["dpkg-deb", "-c", package.deb]).stdout.splitlines()]
+        paths = [path for path in paths if path]
+        folders_before = {path for path in paths if os.path.isdir(path)}
+
+        self.addCleanup(self.purge_if_left)
+        self.apt("install", os.path.abspath(package.deb))
+        self.assertEqual(package_status("tarnelo"), "ii")
+        self.assertTrue(os.access("/usr/bin/tarnelo", os.X_OK))
+        self.assertTrue(os.path.isfile("/usr/" + module_path()))
+
+        self.apt("remove", "tarnelo")
+        self.assertNotIn(package_status("tarnelo"), ("rc", "ii"), "dpkg -l tarnelo after apt-get remove")
+        left = [path for path in paths if os.path.lexists(path) and path not in folders_before]
+        self.assertEqual(left, [], "files and folders of the package left after apt-get remove")
 
 
 class InstalledProgramTest(th.TestCase):
     def test_launcher_browser_window_and_esc(self):
         program = installed("bin/tarnelo")
-        module = os.path.realpath(installed("lib/tarnelo/tarnelo_webengine.so"))
+        module = os.path.realpath(installed(module_path()))
         th.paths.tarnelo = program
         self.harness.server.set_routes({GUIDE_HOST + "/*": {"html": PAGE}})
 
@@ -178,11 +337,11 @@ class InstalledProgramTest(th.TestCase):
 
 def main():
     parser = argparse.ArgumentParser(add_help=False)
-    parser.add_argument("--build-dir", required=True)
-    parser.add_argument("--cpack", default="cpack")
+    parser.add_argument("--source-dir", required=True)
+    parser.add_argument("--release-dir", required=True)
     parser.add_argument("--version", required=True)
     known, rest = parser.parse_known_args()
-    options.build_dir, options.cpack, options.version = known.build_dir, known.cpack, known.version
+    options.source_dir, options.release_dir, options.version = known.source_dir, known.release_dir, known.version
     sys.argv = [sys.argv[0]] + rest
     th.main()
 
