@@ -2,14 +2,17 @@
 
 #include "actions/httptransfer.h"
 #include "actions/internethandle.h"
+#include "actions/offthreadcall.h"
 #include "actions/requestaddress.h"
 #include "core/cookieselection.h"
 #include "core/cookiestoreaccess.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 
 #include <csignal>
 #include <exception>
+#include <utility>
 
 namespace tarnelo {
 namespace {
@@ -28,28 +31,6 @@ CookieRequest cookieRequestOf(const RequestAddress &address)
     return request;
 }
 
-QByteArray fetchWith(const HttpClientSettings &settings, CURLSH *share, const RequestAddress &address,
-                     CookieStoreAccess *cookies)
-{
-    HttpTransfer transfer(settings, share, address);
-    if (!transfer.isReady())
-        return {};
-    if (cookies)
-        transfer.importCookies(cookiesWithinClientBounds(cookies->cookies(), cookieRequestOf(address),
-                                                         QDateTime::currentSecsSinceEpoch()));
-    // The baseline is what curl accepted, so only the answers' doing comes back.
-    const std::vector<CookieRecord> before = transfer.jar();
-    QByteArray body = transfer.perform();
-    if (cookies) {
-        CookieChanges changes = diffCookies(before, transfer.jar());
-        std::erase_if(changes.setOrChanged,
-                      [&](const CookieRecord &cookie) { return transfer.setWithUnreadableExpiry(cookie); });
-        if (!changes.isEmpty())
-            cookies->apply(changes);
-    }
-    return body;
-}
-
 } // namespace
 
 HttpClient::HttpClient(HttpClientSettings settings)
@@ -66,13 +47,60 @@ QByteArray HttpClient::fetchBytes(const QByteArray &address, CookieStoreAccess *
         const std::optional<RequestAddress> split = splitRequestAddress(address);
         if (!split)
             return {};
-        InternetHandle *internet = internetHandle();
+        // Held here until the fetch returns, and for good should the program end
+        // while the request is out: libcurl stays up under the worker thread.
+        const std::shared_ptr<InternetHandle> internet = internetHandle();
         if (!internet)
             return {};
-        return fetchWith(m_settings, internet->share(), *split, cookies);
+        m_busy = true;
+        QByteArray body = fetchWith(internet, *split, cookies);
+        m_busy = false;
+        startWaiting();
+        return body;
     } catch (const std::exception &) {
-        return {};  // out of memory: a failure like any other
+        m_busy = false;
+        startWaiting();
+        return {};  // out of memory, no thread: a failure like any other
     }
+}
+
+QByteArray HttpClient::fetchWith(const std::shared_ptr<InternetHandle> &internet, const RequestAddress &address,
+                                 CookieStoreAccess *cookies)
+{
+    HttpTransfer transfer(m_settings, internet->share(), address);
+    if (!transfer.isReady())
+        return {};
+    if (cookies)
+        transfer.importCookies(cookiesWithinClientBounds(cookies->cookies(), cookieRequestOf(address),
+                                                         QDateTime::currentSecsSinceEpoch()));
+    // The baseline is what curl accepted, so only the answers' doing comes back.
+    const std::vector<CookieRecord> before = transfer.jar();
+    QByteArray body;
+    runOffUiThread([&transfer, &body] { body = transfer.perform(); });
+    if (cookies) {
+        CookieChanges changes = diffCookies(before, transfer.jar());
+        std::erase_if(changes.setOrChanged,
+                      [&](const CookieRecord &cookie) { return transfer.setWithUnreadableExpiry(cookie); });
+        if (!changes.isEmpty())
+            cookies->apply(changes);
+    }
+    return body;
+}
+
+void HttpClient::whenIdle(std::function<void()> start)
+{
+    if (m_busy)
+        m_waiting.push_back(std::move(start));
+    else
+        start();
+}
+
+void HttpClient::startWaiting()
+{
+    // Posted rather than called: they start in the events that follow, as a
+    // click held during the request does, never inside this fetch.
+    for (std::function<void()> &start : std::exchange(m_waiting, {}))
+        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(start), Qt::QueuedConnection);
 }
 
 int HttpClient::internetHandlesOpened() const
@@ -80,16 +108,16 @@ int HttpClient::internetHandlesOpened() const
     return m_internetHandlesOpened;
 }
 
-InternetHandle *HttpClient::internetHandle()
+std::shared_ptr<InternetHandle> HttpClient::internetHandle()
 {
     if (!m_internetHandle) {
-        auto handle = std::make_unique<InternetHandle>();
+        auto handle = std::make_shared<InternetHandle>();
         if (!handle->isOpen())
             return nullptr;
         m_internetHandle = std::move(handle);
         ++m_internetHandlesOpened;
     }
-    return m_internetHandle.get();
+    return m_internetHandle;
 }
 
 } // namespace tarnelo

@@ -1,8 +1,14 @@
 #pragma once
 
-// The HTTP client of the icon actions: one blocking GET per call, the way the
-// services expect it from an old Internet Explorer, with the browser's cookies.
+// The HTTP client of the icon actions: one GET per call, the way the services
+// expect it from an old Internet Explorer, with the browser's cookies.
 // libcurl stays behind this header; nothing of it shows here.
+//
+// A call returns when the answer is in, as a blocking call would, but the
+// transfer runs on a worker thread meanwhile, so the windows keep repainting
+// and can be closed; the user's clicks and keys wait until the call has
+// returned (see offthreadcall.h). Every request ends within its total time
+// bound; what arrived by then is the answer, like any answer cut short.
 //
 // What goes on the wire: "GET <path and query, byte for byte> HTTP/1.0", Host,
 // the IE 6 User-Agent, one "Accept: */*", the cookies curl picks for the host
@@ -12,7 +18,8 @@
 //
 // Failures give an empty buffer and nothing else: an empty or unsplittable
 // address, no client handle, no connection, a refused or failed TLS handshake
-// (certificates are verified), no answer before the stall time, a redirect loop.
+// (certificates are verified), no answer before the stall time, a redirect loop,
+// the time bound reached before the final answer began.
 // Once the final answer has begun, the body bytes that arrived are the result,
 // also when the read fails part-way (cut, reset, stalled) or passes the size
 // bound, where the bytes up to the bound are kept.
@@ -21,6 +28,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,12 +37,16 @@ namespace tarnelo {
 
 class CookieStoreAccess;
 class InternetHandle;
+struct RequestAddress;
 
 struct HttpClientSettings {
     std::chrono::milliseconds connectTimeout{60000};
     // No byte for this long fails the transfer; curl counts it in whole seconds
     // (rounded up) and notices a stall after its few-second speed window.
     std::chrono::milliseconds stallTimeout{30000};
+    // The whole request, redirects included: a server that trickles its answer
+    // byte by byte is never stalled, and would hold the request for ever.
+    std::chrono::milliseconds requestTimeout{120000};
     std::size_t maxBodyBytes = 16u << 20;
     std::vector<std::string> resolveOverrides;  // CURLOPT_RESOLVE "host:port:address", for tests only
     std::vector<std::string> connectOverrides;  // CURLOPT_CONNECT_TO "host:port:address:port", for tests only
@@ -55,15 +67,29 @@ public:
     // expire is handed back through cookies->apply(), and only when something did.
     QByteArray fetchBytes(const QByteArray &address, CookieStoreAccess *cookies);
 
+    // True while a fetch is out: events are dispatched then, and whatever they
+    // start must not send a second request before the first one has ended.
+    bool isBusy() const { return m_busy; }
+    // Runs `start` once no fetch is out: at once when none is, else from the
+    // events dispatched after the outstanding one has returned.
+    void whenIdle(std::function<void()> start);
+
     // How often the process-long client handle was made: 1 once a fetch got that far.
     int internetHandlesOpened() const;
 
 private:
-    InternetHandle *internetHandle();
+    std::shared_ptr<InternetHandle> internetHandle();
+    QByteArray fetchWith(const std::shared_ptr<InternetHandle> &internet, const RequestAddress &address,
+                         CookieStoreAccess *cookies);
+    void startWaiting();
 
     HttpClientSettings m_settings;
-    std::unique_ptr<InternetHandle> m_internetHandle;
+    // Shared with the worker thread of the transfer that uses it, so that the
+    // process ending during a request cannot take libcurl away under it.
+    std::shared_ptr<InternetHandle> m_internetHandle;
     int m_internetHandlesOpened = 0;
+    bool m_busy = false;
+    std::vector<std::function<void()>> m_waiting;
 };
 
 } // namespace tarnelo

@@ -34,7 +34,7 @@ bool appendAll(curl::Slist &list, const std::vector<std::string> &lines)
 } // namespace
 
 HttpTransfer::HttpTransfer(const HttpClientSettings &settings, CURLSH *share, const RequestAddress &address)
-    : m_url(address.url.get())
+    : m_url(address.url.get()), m_requestTimeout(settings.requestTimeout)
 {
     m_body.easy = m_easy.get();
     m_body.limit = settings.maxBodyBytes;
@@ -99,10 +99,16 @@ QByteArray HttpTransfer::perform()
 {
     if (!m_ready)
         return {};
+    using namespace std::chrono;
+    const steady_clock::time_point deadline = steady_clock::now() + m_requestTimeout;
     for (long redirects = 0;; ++redirects) {
+        // Each hop gets what is left of the request's time.
+        const long left = long(duration_cast<milliseconds>(deadline - steady_clock::now()).count());
+        if (left <= 0 || !set(m_easy.get(), CURLOPT_TIMEOUT_MS, left))
+            return {};
         m_body.bytes.clear();
-        // However this ends (complete, cut, stalled, capped), the bytes that
-        // arrived are the answer's.
+        // However this ends (complete, cut, stalled, capped, out of time), the
+        // bytes that arrived are the answer's.
         curl_easy_perform(m_easy.get());
         const QByteArray next = redirectAddress(m_easy.get());
         if (next.isEmpty())
@@ -182,7 +188,9 @@ std::size_t HttpTransfer::receive(char *data, std::size_t size, std::size_t coun
     } catch (const std::bad_alloc &) {
         return 0;
     }
-    return kept;  // past the bound, a short count ends the read as if the answer had
+    // Past the bound, the short count makes curl stop reading; what was kept up
+    // to the bound is the answer.
+    return kept;
 }
 
 } // namespace tarnelo

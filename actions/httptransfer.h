@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 
+#include <chrono>
 #include <vector>
 
 namespace tarnelo {
@@ -36,7 +37,9 @@ public:
     std::vector<CookieRecord> jar() const;
 
     // Sends the request, follows redirects, returns the final answer's body bytes:
-    // nothing after a redirect loop or a redirect to another scheme.
+    // nothing after a redirect loop or a redirect to another scheme, or when the
+    // time bound ends the request before the final answer. Blocks; touches no
+    // Qt object, so it may run on a worker thread.
     QByteArray perform();
 
     // Whether an answer of this transfer set `cookie` with an Expires date that
@@ -66,6 +69,7 @@ private:
     curl::Slist m_resolve;
     curl::Slist m_connectTo;
     CURLU *m_url = nullptr;
+    std::chrono::milliseconds m_requestTimeout;
     Body m_body;
     bool m_ready = false;
 };

@@ -7,7 +7,9 @@
 // Nothing here refers to a window: a handler started during a wait may close the
 // window whose button started the action (the action carries on to its report),
 // or press another action button, which then runs nested, report included,
-// before this one resumes.
+// before this one resumes. While a request is out, the windows repaint and
+// can be closed, but clicks and keys wait for the pass's wait (see
+// offthreadcall.h), so nothing starts inside a request.
 
 #include <QByteArray>
 

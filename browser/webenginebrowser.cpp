@@ -20,6 +20,7 @@ HttpClientSettings clientSettings()
     HttpClientSettings settings;
     settings.connectTimeout = shortenedTimeout(qgetenv("TARNELO_TEST_CONNECT_TIMEOUT_MS"), settings.connectTimeout);
     settings.stallTimeout = shortenedTimeout(qgetenv("TARNELO_TEST_STALL_TIMEOUT_MS"), settings.stallTimeout);
+    settings.requestTimeout = shortenedTimeout(qgetenv("TARNELO_TEST_REQUEST_TIMEOUT_MS"), settings.requestTimeout);
     return settings;
 }
 
