@@ -31,6 +31,8 @@ ROUTE fields (all optional):
   reset_after             bytes of body after which the connection is reset (RST)
   reset_delay             seconds to wait before that reset (default 0), so that
                           the client has read what came before it
+  trickle                 seconds to sleep after each piece of the body; the
+                          pieces are one byte each unless chunked
   stall_after, stall      after stall_after bytes of body (default 0) sleep
                           stall seconds (default 600), then close
   endless                 true: body never ends (bounded by endless_limit bytes,
@@ -285,7 +287,8 @@ class Connection:
     def send_body(self, route, body, chunked, keep):
         reset_at = route.get("reset_after")
         stall_at = route.get("stall_after", 0) if "stall" in route else None
-        size = int(route.get("chunk_size", 7)) if chunked else max(len(body), 1)
+        pause = float(route.get("trickle", 0))
+        size = int(route.get("chunk_size", 7)) if chunked else 1 if pause else max(len(body), 1)
         while True:
             if reset_at is not None and self.sent >= reset_at:
                 return self.reset(route)
@@ -295,6 +298,8 @@ class Connection:
                 break
             limit = min([len(body)] + [m for m in (reset_at, stall_at) if m is not None and m > self.sent])
             self.send_piece(body[self.sent:min(limit, self.sent + size)], chunked)
+            if pause:
+                time.sleep(pause)
         # A mark past the end of the body acts once all of it is out.
         if reset_at is not None:
             return self.reset(route)
