@@ -126,6 +126,8 @@ private Q_SLOTS:
     void followsRedirects();
     void givesUpOnStall_data();
     void givesUpOnStall();
+    void endsAtTimeBound_data();
+    void endsAtTimeBound();
     void failsWithoutServer();
     void verifiesCertificates_data();
     void verifiesCertificates();
@@ -356,6 +358,30 @@ void TestHttpClient::givesUpOnStall()
     // Not a failure at once, and not a hang: the stall time (1 s) ended it.
     QVERIFY2(clock.elapsed() >= 1000, QByteArray::number(clock.elapsed()));
     QVERIFY2(clock.elapsed() < 20000, QByteArray::number(clock.elapsed()));
+}
+
+void TestHttpClient::endsAtTimeBound_data()
+{
+    givesUpOnStall_data();
+}
+
+// A server that keeps the connection open but never stalls long enough for the
+// stall time still loses the request at its total time bound.
+void TestHttpClient::endsAtTimeBound()
+{
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, body);
+    LocalHttpServer server(always(reply(sent, Ending::Hold)));
+    HttpClientSettings settings = settingsFor(server.port());
+    settings.stallTimeout = std::chrono::seconds(60);
+    settings.requestTimeout = std::chrono::milliseconds(1500);
+    HttpClient client(settings);
+
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(client.fetchBytes("http://apps.game.qq.com/x", nullptr), body);
+    QVERIFY2(clock.elapsed() >= 1500, QByteArray::number(clock.elapsed()));
+    QVERIFY2(clock.elapsed() < 10000, QByteArray::number(clock.elapsed()));
 }
 
 void TestHttpClient::failsWithoutServer()

@@ -1,0 +1,140 @@
+// A blocking call on a worker thread while the user-interface thread waits:
+// timers and other events are served meanwhile; clicks and keys that the window
+// system delivers are held and come after the call, and only to windows that
+// still exist. (Repaint and the window manager's close during a request are
+// shown end to end, in tests/e2e/test_held_request_e2e.py.)
+
+#include "actions/offthreadcall.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+using namespace tarnelo;
+using namespace std::chrono_literals;
+
+namespace {
+
+void sleepOnWorker(std::chrono::milliseconds time)
+{
+    runOffUiThread([time] { std::this_thread::sleep_for(time); });
+}
+
+// A window with a button and a line edit, shown and exposed.
+struct Fixture {
+    QWidget window;
+    QPushButton *button = new QPushButton(QStringLiteral("press"), &window);
+    QLineEdit *edit = new QLineEdit(&window);
+
+    Fixture()
+    {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(button);
+        layout->addWidget(edit);
+        window.show();
+        window.activateWindow();
+    }
+    QPoint buttonCentre() const { return button->mapTo(&window, button->rect().center()); }
+};
+
+} // namespace
+
+class TestOffThreadCall : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dispatchesOtherEventsMeanwhile();
+    void holdsInputUntilTheCallReturns_data();
+    void holdsInputUntilTheCallReturns();
+    void dropsInputOfWindowsClosedMeanwhile();
+    void passesTheJobsExceptionOn();
+};
+
+void TestOffThreadCall::dispatchesOtherEventsMeanwhile()
+{
+    Fixture fixture;
+    QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
+    int fired = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    connect(&ticker, &QTimer::timeout, this, [&] { ++fired; });
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+    sleepOnWorker(400ms);
+    QVERIFY2(clock.elapsed() >= 400, QByteArray::number(clock.elapsed()));
+    // Served while the worker slept, not after: about twenty ticks.
+    QVERIFY2(fired >= 5, QByteArray::number(fired));
+}
+
+void TestOffThreadCall::holdsInputUntilTheCallReturns_data()
+{
+    QTest::addColumn<bool>("click");
+    QTest::newRow("mouse click") << true;
+    QTest::newRow("typed keys") << false;
+}
+
+void TestOffThreadCall::holdsInputUntilTheCallReturns()
+{
+    QFETCH(bool, click);
+    Fixture fixture;
+    QVERIFY(QTest::qWaitForWindowActive(&fixture.window));
+    fixture.edit->setFocus();
+    QSignalSpy clicked(fixture.button, &QPushButton::clicked);
+    QWindow *window = fixture.window.windowHandle();
+
+    // The input comes through the window system, as a person's would, while
+    // the worker is busy.
+    QTimer::singleShot(50, this, [&] {
+        if (click)
+            QTest::mouseClick(window, Qt::LeftButton, {}, fixture.buttonCentre());
+        else
+            QTest::keyClick(window, Qt::Key_A), QTest::keyClick(window, Qt::Key_B);
+    });
+    sleepOnWorker(300ms);
+    QCOMPARE(clicked.count(), 0);
+    QCOMPARE(fixture.edit->text(), QString());
+
+    QCoreApplication::processEvents();
+    QCOMPARE(clicked.count(), click ? 1 : 0);
+    QCOMPARE(fixture.edit->text(), click ? QString() : QStringLiteral("ab"));
+}
+
+void TestOffThreadCall::dropsInputOfWindowsClosedMeanwhile()
+{
+    auto *closing = new QWidget;
+    closing->setAttribute(Qt::WA_DeleteOnClose);
+    closing->show();
+    QVERIFY(QTest::qWaitForWindowExposed(closing));
+    QPointer<QWidget> watch(closing);
+    QWindow *window = closing->windowHandle();
+    // A click held for the window, then the window goes: the click goes with it.
+    QTimer::singleShot(50, this, [window] {
+        QTest::mouseClick(window, Qt::LeftButton, {}, QPoint(5, 5));
+        window->close();
+    });
+    QTimer::singleShot(60, this, [&] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
+    sleepOnWorker(300ms);
+    QVERIFY(!watch);
+    QCoreApplication::processEvents();  // nothing left for the dead window
+}
+
+void TestOffThreadCall::passesTheJobsExceptionOn()
+{
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runOffUiThread([] { throw std::runtime_error("job failed"); }));
+}
+
+QTEST_MAIN(TestOffThreadCall)
+#include "tst_offthreadcall.moc"
