@@ -9,6 +9,10 @@
 // The skin is an application style, so QApplication::setStyle hands it every
 // existing widget and every widget made later (message boxes included); the
 // previous style unpolishes everything before the new one polishes it.
+//
+// skinstyle.cpp holds the colours, the choice of controls and which element
+// goes to which drawing; skinbuttons.cpp draws the push buttons,
+// skincontrols.cpp the other standard controls.
 
 #include <QHash>
 #include <QProxyStyle>
