@@ -134,8 +134,11 @@ QWidget *makeControl(const QString &kind, QWidget *parent)
         return new QCheckBox(QStringLiteral("记住"), parent);
     if (kind == QLatin1String("radio button"))
         return new QRadioButton(QStringLiteral("单选"), parent);
-    if (kind == QLatin1String("group box"))
-        return new QGroupBox(QStringLiteral("分组"), parent);
+    if (kind == QLatin1String("group box") || kind == QLatin1String("checkable group box")) {
+        auto *group = new QGroupBox(QStringLiteral("分组"), parent);
+        group->setCheckable(kind.startsWith(QLatin1String("checkable")));
+        return group;
+    }
     if (kind == QLatin1String("line edit"))
         return new QLineEdit(QStringLiteral("12345"), parent);
     if (kind == QLatin1String("frameless line edit")) {
@@ -210,6 +213,123 @@ public:
     }
 };
 
+// The pixel tests' fixture: a window whose controls the skin (style 1 unless
+// told) takes over as they are created, and the ways to put a control into a
+// state the skin draws.
+class SkinnedWindow : public Window
+{
+public:
+    explicit SkinnedWindow(QSize size = QSize(300, 80), int style = 1) : Window(size) { applySkinStyle(style); }
+
+    // Shown and active, so that a control can take the keyboard focus.
+    bool openActive()
+    {
+        if (!open())
+            return false;
+        activateWindow();
+        return QTest::qWaitForWindowActive(this);
+    }
+
+    static bool hover(QWidget *control, QPoint at)
+    {
+        QCursor::setPos(control->mapToGlobal(at));
+        return QTest::qWaitFor([control] { return control->underMouse(); });
+    }
+
+    static bool focus(QWidget *control)
+    {
+        control->setFocusPolicy(Qt::StrongFocus);
+        control->setFocus(Qt::TabFocusReason);
+        return QTest::qWaitFor([control] { return control->hasFocus(); });
+    }
+};
+
+// Where a pixel is read: the whole control, the indicator of a check box, radio
+// button or checkable group box, the focus rectangle of a check box or radio
+// button, the arrow button of a combo box or the up button of a spin box, or the
+// current-item field of a combo box.
+enum class Part { Whole, Indicator, FocusRect, Arrow, Field };
+
+// The pixel at `at` inside `part` (negative coordinates count from the right or
+// bottom, -1 being the last column or row) lies channel by channel between
+// `from` and `to`, give or take `slack`.
+struct Probe {
+    Part part;
+    QPoint at;
+    QRgb from;
+    QRgb to;
+    int slack = 0;
+};
+using Probes = QList<Probe>;
+
+Probe exactly(Part part, QPoint at, QRgb colour, int slack = 0) { return {part, at, colour, colour, slack}; }
+Probe between(Part part, QPoint at, QRgb from, QRgb to, int slack = 3) { return {part, at, from, to, slack}; }
+
+QRgb mixed(QRgb a, QRgb b, qreal t)
+{
+    const auto channel = [t](int x, int y) { return int(x + (y - x) * t + 0.5); };
+    return qRgb(channel(qRed(a), qRed(b)), channel(qGreen(a), qGreen(b)), channel(qBlue(a), qBlue(b)));
+}
+
+QRect partRect(QWidget *control, Part part)
+{
+    QStyle *style = control->style();
+    if (part == Part::Whole)
+        return control->rect();
+    if (auto *group = qobject_cast<QGroupBox *>(control)) {
+        QStyleOptionGroupBox option;
+        option.initFrom(group);
+        option.text = group->title();
+        option.textAlignment = group->alignment();
+        option.subControls = QStyle::SC_All;
+        option.lineWidth = 1;
+        return style->subControlRect(QStyle::CC_GroupBox, &option, QStyle::SC_GroupBoxCheckBox, group);
+    }
+    if (auto *button = qobject_cast<QAbstractButton *>(control)) {
+        QStyleOptionButton option;
+        option.initFrom(button);
+        option.text = button->text();
+        const bool radio = qobject_cast<QRadioButton *>(button);
+        if (part == Part::FocusRect)
+            return style->subElementRect(radio ? QStyle::SE_RadioButtonFocusRect : QStyle::SE_CheckBoxFocusRect,
+                                         &option, button);
+        return style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
+                                     &option, button);
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(control)) {
+        QStyleOptionComboBox option;
+        option.initFrom(combo);
+        option.editable = combo->isEditable();
+        return style->subControlRect(QStyle::CC_ComboBox, &option,
+                                     part == Part::Field ? QStyle::SC_ComboBoxEditField : QStyle::SC_ComboBoxArrow,
+                                     combo);
+    }
+    QStyleOptionSpinBox option;
+    option.initFrom(control);
+    option.frame = true;
+    return style->subControlRect(QStyle::CC_SpinBox, &option, QStyle::SC_SpinBoxUp, control);
+}
+
+// The probes that `image` (the control's pixels) fails, described; empty when all pass.
+QString misses(QWidget *control, const QImage &image, const Probes &probes)
+{
+    QStringList failed;
+    for (const Probe &probe : probes) {
+        const QRect part = partRect(control, probe.part);
+        const QPoint at(probe.at.x() < 0 ? part.right() + 1 + probe.at.x() : part.left() + probe.at.x(),
+                        probe.at.y() < 0 ? part.bottom() + 1 + probe.at.y() : part.top() + probe.at.y());
+        const QRgb c = image.pixel(at);
+        const auto within = [&](int value, int a, int b) {
+            return value >= std::min(a, b) - probe.slack && value <= std::max(a, b) + probe.slack;
+        };
+        if (!within(qRed(c), qRed(probe.from), qRed(probe.to)) || !within(qGreen(c), qGreen(probe.from), qGreen(probe.to))
+            || !within(qBlue(c), qBlue(probe.from), qBlue(probe.to)))
+            failed << QStringLiteral("%1,%2 is %3, not %4..%5")
+                          .arg(at.x()).arg(at.y()).arg(describe(c), describe(probe.from), describe(probe.to));
+    }
+    return failed.join(QLatin1String("; "));
+}
+
 // Remembers whether the skin had taken the widget over when it was first painted.
 class FirstPaint : public QObject
 {
@@ -252,6 +372,8 @@ private:
 
 } // namespace
 
+Q_DECLARE_METATYPE(Probes)
+
 class TestSkinStyle : public QObject
 {
     Q_OBJECT
@@ -287,7 +409,8 @@ private Q_SLOTS:
     void captionFitsOrWrapsCleanly_data();
     void captionFitsOrWrapsCleanly();
 
-    void screenshotsOfEveryState();
+    void everyStateOfEveryControl_data();
+    void everyStateOfEveryControl();
 };
 
 void TestSkinStyle::initTestCase()
@@ -546,8 +669,7 @@ void TestSkinStyle::geometryIsUnchanged()
 
 void TestSkinStyle::faceAndBorder()
 {
-    applySkinStyle(1);
-    Window window;
+    SkinnedWindow window;
     QPushButton *button = window.button(kDnf);
     QVERIFY(window.open());
     const QImage image = grabbed(button);
@@ -571,8 +693,7 @@ void TestSkinStyle::faceAndBorder()
 
 void TestSkinStyle::hoverRingFollowsTheMouse()
 {
-    applySkinStyle(1);
-    Window window;
+    SkinnedWindow window;
     QPushButton *button = window.button(kDnf);
     QVERIFY(window.open());
     const QList<QPoint> ring = {QPoint(1, 12), QPoint(2, 12), QPoint(52, 1), QPoint(101, 12), QPoint(52, 23)};
@@ -581,7 +702,7 @@ void TestSkinStyle::hoverRingFollowsTheMouse()
     };
     QVERIFY(!ringIsOrange(onScreen(button)));
 
-    QCursor::setPos(button->mapToGlobal(QPoint(52, 12)));
+    QVERIFY(SkinnedWindow::hover(button, QPoint(52, 12)));
     QTRY_VERIFY(ringIsOrange(onScreen(button)));
     QVERIFY(button->testAttribute(Qt::WA_UnderMouse));
 
@@ -592,8 +713,7 @@ void TestSkinStyle::hoverRingFollowsTheMouse()
 
 void TestSkinStyle::pressedShowsSunkenFaceAndShiftedCaption()
 {
-    applySkinStyle(1);
-    Window window;
+    SkinnedWindow window;
     QPushButton *button = window.button(kDnf);
     QVERIFY(window.open());
     const QImage normal = grabbed(button);
@@ -617,8 +737,7 @@ void TestSkinStyle::pressedShowsSunkenFaceAndShiftedCaption()
 
 void TestSkinStyle::disabledLook()
 {
-    applySkinStyle(1);
-    Window window;
+    SkinnedWindow window;
     QPushButton *button = window.button(kDnf);
     QPushButton *enabled = window.button(kDnf, QPoint(150, 10));
     button->setEnabled(false);
@@ -653,20 +772,13 @@ void TestSkinStyle::focusAndDefaultShowBlueRing()
 {
     QFETCH(bool, focus);
     QFETCH(bool, isDefault);
-    applySkinStyle(1);
-    Window window;
+    SkinnedWindow window;
     QPushButton *button = window.button(kDnf);
     QPushButton *plain = window.button(kDnf, QPoint(150, 10));
     button->setDefault(isDefault);
+    QVERIFY(window.openActive());
     if (focus)
-        button->setFocusPolicy(Qt::StrongFocus);
-    QVERIFY(window.open());
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    if (focus) {
-        button->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(button->hasFocus());
-    }
+        QVERIFY(SkinnedWindow::focus(button));
 
     const QImage image = grabbed(button);
     for (const QPoint &p : {QPoint(1, 12), QPoint(102, 12), QPoint(52, 1), QPoint(52, 2), QPoint(52, 23)})
@@ -730,8 +842,7 @@ void TestSkinStyle::captionFitsOrWrapsCleanly()
     QFETCH(QString, caption);
     QFETCH(QSize, size);
     QFETCH(int, lines);
-    applySkinStyle(1);
-    Window window(QSize(400, 100));
+    SkinnedWindow window(QSize(400, 100));
     QPushButton *button = window.button(caption, QPoint(10, 10), size);
     QPushButton *wide = window.button(caption, QPoint(10, 55), QSize(300, size.height()));
     QVERIFY(window.open());
@@ -751,49 +862,159 @@ void TestSkinStyle::captionFitsOrWrapsCleanly()
                  qPrintable(QDebug::toString(box)));
 }
 
-// Screenshots to look at: one row per state, one file per colour style.
-void TestSkinStyle::screenshotsOfEveryState()
+void TestSkinStyle::everyStateOfEveryControl_data()
 {
-    for (int style : {1, 2, 3}) {
-        applySkinStyle(style);
-        Window window(QSize(5 * 110 + 10, 150));
-        const QStringList states = {QStringLiteral("normal"), QStringLiteral("hovered"), QStringLiteral("pressed"),
-                                    QStringLiteral("focused"), QStringLiteral("disabled")};
-        QList<QPushButton *> buttons;
-        for (int i = 0; i < states.size(); ++i)
-            buttons.append(window.button(i % 2 ? kQq : kDnf, QPoint(10 + 110 * i, 10)));
-        buttons[2]->setDown(true);
-        buttons[3]->setFocusPolicy(Qt::StrongFocus);
-        buttons[4]->setEnabled(false);
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<Probes>("probes");
+    const tarnelo::SkinColours &c = SkinStyle::coloursOf(1);
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb highlight = QApplication::palette().color(QPalette::Highlight).rgb();
+    const QRgb background = QApplication::palette().color(QPalette::Window).rgb();
+    const QRgb hoveredArrowBottom = QColor::fromRgb(c.arrowBottom).lighter(108).rgb();
+    const auto row = [](const char *kind, const char *state, const Probes &probes) {
+        QTest::addRow("%s, %s", kind, state) << QString::fromLatin1(kind) << QString::fromLatin1(state) << probes;
+    };
+    using enum Part;
 
-        auto *check = new QCheckBox(QStringLiteral("记住密码"), &window);
-        check->setGeometry(10, 50, 100, 20);
-        check->setChecked(true);
-        auto *radio = new QRadioButton(QStringLiteral("单选"), &window);
-        radio->setGeometry(120, 50, 100, 20);
-        radio->setChecked(true);
-        auto *edit = new QLineEdit(QStringLiteral("12345678"), &window);
-        edit->setGeometry(230, 50, 100, 22);
-        auto *combo = qobject_cast<QComboBox *>(makeControl(QStringLiteral("combo box"), &window));
-        combo->setGeometry(340, 50, 100, 22);
-        auto *spin = new QSpinBox(&window);
-        spin->setGeometry(450, 50, 100, 22);
-        auto *group = new QGroupBox(QStringLiteral("分组"), &window);
-        group->setGeometry(10, 80, 200, 60);
-        auto *inGroup = new QCheckBox(QStringLiteral("未选"), group);
-        inGroup->setGeometry(10, 25, 100, 20);
+    // 104 x 25, as on the launcher. Border, face, the two-pixel ring inside the
+    // border at x 1 and 2, the dotted focus rectangle from x 2, y 3.
+    const Probe border = exactly(Whole, {0, 12}, c.border);
+    const Probe face = between(Whole, {52, 4}, c.faceTop, c.faceBottom);
+    const Probes noRing = {between(Whole, {1, 12}, c.faceTop, c.faceBottom), between(Whole, {-2, 12}, c.faceTop, c.faceBottom)};
+    const Probes noDots = {between(Whole, {3, 3}, c.faceTop, c.faceBottom), between(Whole, {11, 3}, c.faceTop, c.faceBottom)};
+    const Probes focusRing = {between(Whole, {1, 12}, c.focusTop, c.focusBottom), between(Whole, {-2, 12}, c.focusTop, c.focusBottom),
+                              between(Whole, {52, 1}, c.focusTop, c.focusBottom)};
+    row("push button", "normal", Probes{border, exactly(Whole, {52, 0}, c.border), face,
+                                        between(Whole, {52, 2}, c.faceTop, mixed(c.faceTop, c.faceBottom, 0.15))}
+                                     + noRing + noDots);
+    row("push button", "hover", {border, face, between(Whole, {1, 12}, c.hoverTop, c.hoverBottom),
+                                 between(Whole, {-2, 12}, c.hoverTop, c.hoverBottom),
+                                 between(Whole, {52, 1}, c.hoverTop, c.hoverBottom)});
+    row("push button", "pressed", {border, exactly(Whole, {1, 12}, c.pressedFace, 1), exactly(Whole, {52, 22}, c.pressedFace, 1),
+                                   between(Whole, {52, 2}, c.pressedShadow, c.pressedFace)});
+    row("push button", "focus", Probes{border, face, exactly(Whole, {3, 3}, c.text), exactly(Whole, {11, 3}, c.text),
+                                       between(Whole, {4, 3}, c.faceTop, c.faceBottom), exactly(Whole, {2, 6}, c.text),
+                                       between(Whole, {2, 5}, c.focusTop, c.focusBottom)}
+                                    + focusRing);
+    row("push button", "default", Probes{border, face} + focusRing + noDots);
+    row("push button", "disabled", Probes{exactly(Whole, {0, 12}, c.disabledBorder), exactly(Whole, {52, 4}, c.disabledFace),
+                                          exactly(Whole, {1, 12}, c.disabledFace), exactly(Whole, {52, 2}, c.disabledFace)});
 
-        QVERIFY(window.open());
-        window.activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&window));
-        buttons[3]->setFocus(Qt::TabFocusReason);
-        QCursor::setPos(buttons[1]->mapToGlobal(QPoint(52, 12)));
-        QTRY_VERIFY(buttons[1]->underMouse());
-        QTRY_VERIFY(isOrange(onScreen(buttons[1]).pixel(1, 12)));
-        const QString file = QStringLiteral("/tmp/skin-style%1.png").arg(style);
-        QVERIFY(onScreen(&window).save(file));
-        QCursor::setPos(kParking);
-    }
+    // Around the caption of a check box or radio button: every other pixel.
+    const Probes dottedFocusRect = {exactly(FocusRect, {1, 0}, c.text), exactly(FocusRect, {0, 1}, c.text),
+                                    exactly(FocusRect, {2, 0}, background), exactly(FocusRect, {-2, -1}, c.text),
+                                    exactly(FocusRect, {-1, -2}, c.text), exactly(FocusRect, {-1, -1}, background)};
+
+    // 13 x 13 indicators: a square one-pixel frame, a face shaded from bottom
+    // right to top left, a two-pixel ring inside the frame under the mouse.
+    const Probes checkFrame = {exactly(Indicator, {0, 6}, c.border), exactly(Indicator, {6, 0}, c.border),
+                               exactly(Indicator, {-1, 6}, c.border)};
+    const Probe checkFace = between(Indicator, {6, 4}, c.faceBottom, c.faceTop);
+    row("check box", "normal", checkFrame + Probes{checkFace, between(Indicator, {1, 6}, c.faceBottom, c.faceTop),
+                                                   between(Indicator, {3, 6}, c.faceBottom, c.faceTop)});
+    row("check box", "hover", checkFrame + Probes{checkFace, between(Indicator, {1, 6}, c.hoverTop, c.hoverBottom),
+                                                  between(Indicator, {2, 6}, c.hoverTop, c.hoverBottom)});
+    row("check box", "pressed", checkFrame + Probes{between(Indicator, {6, 4}, c.pressedShadow, c.pressedFace),
+                                                    between(Indicator, {1, 6}, c.pressedShadow, c.pressedFace)});
+    row("check box", "checked", checkFrame + Probes{checkFace, exactly(Indicator, {3, 6}, c.mark), exactly(Indicator, {6, 8}, c.mark),
+                                                    exactly(Indicator, {9, 4}, c.mark)});
+    row("check box", "focus", checkFrame + Probes{checkFace} + dottedFocusRect);
+    row("check box", "disabled", {exactly(Indicator, {0, 6}, c.disabledBorder), exactly(Indicator, {6, 4}, c.disabledFace),
+                                  exactly(Indicator, {3, 6}, c.disabledFace)});
+
+    // Round indicators, antialiased: the outline's pixels come close to the colour.
+    const Probe radioEdge = exactly(Indicator, {0, 6}, c.border, 40);
+    const Probe radioMiddle = between(Indicator, {6, 6}, c.faceBottom, c.faceTop);
+    row("radio button", "normal", {radioEdge, radioMiddle, between(Indicator, {2, 6}, c.faceBottom, c.faceTop)});
+    row("radio button", "hover", {radioEdge, radioMiddle, between(Indicator, {2, 6}, c.hoverTop, c.hoverBottom, 12)});
+    row("radio button", "pressed", {radioEdge, between(Indicator, {6, 6}, c.pressedShadow, c.pressedFace)});
+    row("radio button", "checked", {radioEdge, exactly(Indicator, {5, 5}, c.mark, 6), exactly(Indicator, {6, 6}, c.mark, 6),
+                                    between(Indicator, {2, 6}, c.faceBottom, c.faceTop)});
+    row("radio button", "focus", Probes{radioEdge, radioMiddle} + dottedFocusRect);
+    row("radio button", "disabled", {exactly(Indicator, {0, 6}, c.disabledBorder, 40), exactly(Indicator, {6, 6}, c.disabledFace)});
+
+    // A one-pixel blue-grey frame around the white field, whatever the mouse and the focus do.
+    const Probes editNormal = {exactly(Whole, {0, 10}, c.editFrame), exactly(Whole, {50, 0}, c.editFrame),
+                               exactly(Whole, {-1, 10}, c.editFrame), exactly(Whole, {-3, 10}, white)};
+    row("line edit", "normal", editNormal);
+    row("line edit", "hover", editNormal);
+    row("line edit", "focus", editNormal);
+    row("line edit", "disabled", {exactly(Whole, {0, 10}, c.disabledBorder), exactly(Whole, {50, 0}, c.disabledBorder)});
+
+    // The frame below the title, with rounded corners.
+    const Probes groupFrame = {exactly(Whole, {0, 40}, c.groupFrame), exactly(Whole, {-1, 40}, c.groupFrame),
+                               exactly(Whole, {100, -1}, c.groupFrame)};
+    row("group box", "normal", groupFrame);
+    row("group box", "hover", groupFrame);
+    row("group box", "disabled", {exactly(Whole, {0, 40}, c.disabledBorder), exactly(Whole, {100, -1}, c.disabledBorder)});
+    row("checkable group box", "checked", groupFrame + Probes{exactly(Indicator, {0, 6}, c.border), exactly(Indicator, {9, 4}, c.mark)});
+    row("checkable group box", "normal", groupFrame + Probes{exactly(Indicator, {0, 6}, c.border),
+                                                             between(Indicator, {9, 4}, c.faceBottom, c.faceTop)});
+
+    // The edit frame, and a raised arrow button that lightens at the bottom under the mouse.
+    const Probe comboFrame = exactly(Whole, {0, 10}, c.editFrame);
+    const Probe arrowBorder = exactly(Arrow, {0, 8}, c.arrowBorder, 2);
+    row("combo box", "normal", {comboFrame, arrowBorder, between(Arrow, {3, 2}, c.arrowTop, c.arrowBottom),
+                                between(Arrow, {3, -3}, c.arrowBottom, mixed(c.arrowBottom, c.arrowTop, 0.25)),
+                                exactly(Field, {-2, 2}, white)});
+    row("combo box", "hover", {comboFrame, arrowBorder, between(Arrow, {3, -3}, hoveredArrowBottom, c.arrowTop)});
+    row("combo box", "focus", {comboFrame, arrowBorder, exactly(Field, {-2, 2}, highlight)});
+    row("combo box", "disabled", {exactly(Whole, {0, 10}, c.disabledBorder), exactly(Arrow, {3, 4}, c.disabledFace),
+                                  exactly(Arrow, {0, 8}, c.disabledBorder, 2)});
+
+    // The up button: raised, lighter at the bottom under the mouse, shaded the
+    // other way round while pressed.
+    const Probe spinFrame = exactly(Whole, {0, 10}, c.editFrame);
+    const Probe upTop = between(Arrow, {2, 1}, c.arrowTop, mixed(c.arrowTop, c.arrowBottom, 0.35));
+    row("spin box", "normal", {spinFrame, upTop, exactly(Arrow, {0, 4}, c.arrowBorder, 2)});
+    row("spin box", "hover", {spinFrame, upTop, between(Arrow, {2, -2}, hoveredArrowBottom, c.arrowTop)});
+    row("spin box", "pressed", {spinFrame, between(Arrow, {2, 1}, c.arrowBottom, mixed(c.arrowBottom, c.arrowTop, 0.35))});
+    row("spin box", "focus", {spinFrame, upTop});
+    row("spin box", "disabled", {exactly(Whole, {0, 10}, c.disabledBorder), exactly(Arrow, {2, 2}, c.disabledFace)});
+}
+
+// Each control of the skin in each state it draws, read pixel by pixel in
+// style 1.
+void TestSkinStyle::everyStateOfEveryControl()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, state);
+    QFETCH(Probes, probes);
+    SkinnedWindow window(QSize(320, 100));
+    QWidget *control = makeControl(kind, &window);
+    auto *pushButton = qobject_cast<QPushButton *>(control);
+    auto *button = qobject_cast<QAbstractButton *>(control);
+    auto *group = qobject_cast<QGroupBox *>(control);
+    control->setGeometry(QRect(QPoint(10, 10), pushButton ? kLauncherButton : group ? QSize(200, 60) : QSize(100, 22)));
+    control->setFocusPolicy(Qt::NoFocus);
+    if (auto *spin = qobject_cast<QSpinBox *>(control))
+        spin->setValue(50);  // both buttons enabled
+    if (group && group->isCheckable())
+        group->setChecked(state == u"checked");
+    else if (button && state == u"checked")
+        button->setChecked(true);
+    if (pushButton && state == u"default")
+        pushButton->setDefault(true);
+    control->setEnabled(state != u"disabled");
+    QVERIFY(window.openActive());
+
+    // The mouse goes to the arrow or up button, the indicator, or the middle.
+    const bool hasArrow = qobject_cast<QComboBox *>(control) || qobject_cast<QAbstractSpinBox *>(control);
+    const Part target = hasArrow ? Part::Arrow : button && !pushButton ? Part::Indicator : Part::Whole;
+    const QPoint centre = partRect(control, target).center();
+    if (state == u"hover")
+        QVERIFY(SkinnedWindow::hover(control, centre));
+    else if (state == u"focus")
+        QVERIFY(SkinnedWindow::focus(control));
+    else if (state == u"pressed" && button)
+        button->setDown(true);
+    else if (state == u"pressed")
+        QTest::mousePress(control, Qt::LeftButton, {}, centre);
+
+    QTRY_COMPARE(misses(control, grabbed(control), probes), QString());
+    if (state == u"pressed" && !button)
+        QTest::mouseRelease(control, Qt::LeftButton, {}, centre);
 }
 
 QTEST_MAIN(TestSkinStyle)
