@@ -8,6 +8,9 @@
 
 #include <xcb/xcb.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -40,12 +43,34 @@ void keepDriversOffTheDisk()
     qputenv("MESA_SHADER_CACHE_DISABLE", "true");
 }
 
+// With no session bus given, libdbus (which Qt's D-Bus module and the web
+// engine use) would start one through dbus-launch ("autolaunch"): that writes
+// ~/.dbus/session-bus/<machine>-<display> and leaves a dbus-daemon running after
+// the program ends. The program needs no session bus of its own; where none is
+// given it asks for none: libdbus cannot connect to "disabled:" and stops
+// there. A bus that libdbus finds by itself, the user's $XDG_RUNTIME_DIR/bus,
+// is left to it, and a given address is never touched, so screen readers find
+// the accessibility bus whenever a session bus exists. Set before any thread
+// starts, so the engine and its helpers see the same.
+void keepOffAutolaunchedSessionBus()
+{
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
+    struct stat userBus {};
+    if (!runtimeDir.isEmpty() && stat((runtimeDir + "/bus").constData(), &userBus) == 0
+        && S_ISSOCK(userBus.st_mode) && userBus.st_uid == getuid())
+        return;
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     chooseX11();
     keepDriversOffTheDisk();
+    keepOffAutolaunchedSessionBus();
     if (!displayReachable()) {
         const QByteArray display = qgetenv("DISPLAY");
         std::fprintf(stderr, "tarnelo: cannot open the X display \"%s\"; set DISPLAY to a running X server.\n",

@@ -5,7 +5,9 @@ tarnelo_harness.AccessibilityBus) with pyatspi, as Orca would. Both windows
 are frames named by their captions, the launcher's two self-painted labels and
 the browser window's notice are labels with their texts, a second guide button
 changes the notice's name and announces it, the action buttons come into the
-window with a reveal, and the message box reads with its text and OK."""
+window with a reveal, and the message box reads with its text and OK. A
+user's session bus that has no address in the environment ($XDG_RUNTIME_DIR/bus)
+leads to the accessibility bus as well."""
 
 import tarnelo_harness as th
 from actionsession import (ACTIONS, BROWSER, GUIDE_BUTTON, PRESS_TIMEOUT, REVEAL_BUTTONS, ActionSession, lines_body,
@@ -127,6 +129,16 @@ class ScreenReaderTest(ActionSession):
         self.dismiss(box_window)
         self.launcher.key("Escape")
         self.assertEqual(self.app.wait(20), 0, "exit code; stderr:\n" + self.app.stderr()[-3000:])
+
+
+class UserBusTest(th.TestCase):
+
+    def test_user_bus_without_address_is_used(self):
+        bus = th.AccessibilityBus(self.harness, at_user_bus=True)
+        app = self.harness.start_tarnelo(env=bus.env())
+        self.harness.wait_window("^%s$" % LAUNCHER_CAPTION, app, timeout=60)
+        read = th.wait_until(lambda: find(bus.read(app.pid), "frame", LAUNCHER_CAPTION), READ_TIMEOUT, 0.3)
+        self.assertTrue(read, "the launcher was not read through the user's bus; stderr:\n" + app.stderr())
 
 
 if __name__ == "__main__":

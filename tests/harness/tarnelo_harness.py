@@ -294,6 +294,8 @@ class AccessibilityBus:
     namespace), on socket files in the test's folders. The bus launcher gets no
     DISPLAY, so it leaves no AT_SPI_BUS property on the shared display's root.
 
+    With at_user_bus, the session bus listens where a user's bus is found
+    without an address ($XDG_RUNTIME_DIR/bus, as systemd's user session has it).
     env() is what a program needs to be read (QT_LINUX_ACCESSIBILITY_ALWAYS_ON,
     as Orca's desktop would have it on); read() and listen() run atspi_reader.py
     (tests/e2e) under Debian's /usr/bin/python3, which has pyatspi."""
@@ -302,12 +304,13 @@ class AccessibilityBus:
     PYTHON = "/usr/bin/python3"
     READER = os.path.join(HERE, "..", "e2e", "atspi_reader.py")
 
-    def __init__(self, harness):
+    def __init__(self, harness, at_user_bus=False):
         for needed in (self.LAUNCHER, self.PYTHON, "/usr/bin/dbus-daemon"):
             if not os.path.exists(needed):
                 raise RuntimeError("%s is missing: scripts/deps.sh installs the test packages" % needed)
-        self.harness = harness
-        socket = os.path.join(harness.workdir, "session-bus")
+        self.harness, self.at_user_bus = harness, at_user_bus
+        socket = os.path.join(harness.environment()["XDG_RUNTIME_DIR"] if at_user_bus else harness.workdir,
+                              "bus" if at_user_bus else "session-bus")
         self.address = "unix:path=" + socket
         self.daemon = harness.start(["dbus-daemon", "--session", "--nofork", "--address=" + self.address],
                                     {"DISPLAY": None}, "session-bus")
@@ -324,9 +327,17 @@ class AccessibilityBus:
         if not answer:
             raise RuntimeError("the accessibility bus did not start: %s" % self.launcher.stderr())
         self.a11y_address = answer.group(1)
+        # The registry, which screen readers talk to, starts when first asked
+        # for: ask now, so that the bus is whole (and its processes counted)
+        # before any program of the test starts.
+        ping = ["dbus-send", "--bus=" + self.a11y_address, "--print-reply", "--dest=org.a11y.atspi.Registry",
+                "/org/a11y/atspi/registry", "org.freedesktop.DBus.Peer.Ping"]
+        if harness.in_namespace(ping, timeout=20).returncode != 0:
+            raise RuntimeError("the accessibility registry did not start: %s" % self.launcher.stderr())
 
     def env(self):
-        return {"DBUS_SESSION_BUS_ADDRESS": self.address, "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+        return {"DBUS_SESSION_BUS_ADDRESS": None if self.at_user_bus else self.address,
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
 
     def read(self, pid):
         """The accessible tree of the program with that pid (see atspi_reader.py), or None."""
