@@ -1,8 +1,12 @@
 #!/usr/bin/env python3
 """Time to a mapped and painted launcher, and its resident memory then, against
-a bare Qt Widgets window of the same size, started alternately in one run.
+two baselines started in turn with it in one run: a bare Qt Widgets window of
+the same size, which draws no text, and the floor, the same window with the
+launcher's twenty captions as plain Qt push buttons in the launcher's font: what
+any Qt program drawing this text pays (font files, shaping, the glyph cache).
+The targets hold against the floor.
 
-usage: bench_launcher.py TARNELO BARE_WINDOW [--runs N]
+usage: bench_launcher.py TARNELO BARE_WINDOW FLOOR_WINDOW [--runs N]
 Needs DISPLAY (an X server with a window manager), xdotool, xwininfo and
 ImageMagick's import.
 """
@@ -66,25 +70,31 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("tarnelo")
     parser.add_argument("bare")
+    parser.add_argument("floor")
     parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
-    # A pixel of plain background in both: between the launcher's buttons.
+    # A pixel of plain background in all three: between the launcher's buttons.
     probe = (120, 300)
-    times = {"tarnelo": [], "bare": []}
-    memory = {"tarnelo": [], "bare": []}
+    programs = (("tarnelo", [args.tarnelo], "^Tarnelo$"),
+                ("bare", [args.bare], "^Bare window$"),
+                ("floor", [args.floor], "^Floor window$"))
+    times = {key: [] for key, _, _ in programs}
+    memory = {key: [] for key, _, _ in programs}
     for _ in range(args.runs):
-        for key, command, name in (("tarnelo", [args.tarnelo], "^Tarnelo$"),
-                                   ("bare", [args.bare], "^Bare window$")):
+        for key, command, name in programs:
             t, rss = measure(command, name, probe)
             times[key].append(t)
             memory[key].append(rss)
-    t_tarnelo, t_bare = statistics.median(times["tarnelo"]), statistics.median(times["bare"])
-    m_tarnelo, m_bare = statistics.median(memory["tarnelo"]), statistics.median(memory["bare"])
-    print(f"time to painted window (median of {args.runs}): tarnelo {t_tarnelo * 1000:.0f} ms, "
-          f"bare {t_bare * 1000:.0f} ms, ratio {t_tarnelo / t_bare:.2f} (target <= 1.25)")
-    print(f"resident memory then: tarnelo {m_tarnelo / 1024:.1f} MiB, bare {m_bare / 1024:.1f} MiB, "
-          f"ratio {m_tarnelo / m_bare:.2f} (target <= 1.25)")
-
+    t = {key: statistics.median(values) for key, values in times.items()}
+    m = {key: statistics.median(values) for key, values in memory.items()}
+    print(f"time to painted window (median of {args.runs}): tarnelo {t['tarnelo'] * 1000:.0f} ms, "
+          f"floor {t['floor'] * 1000:.0f} ms, bare {t['bare'] * 1000:.0f} ms")
+    print(f"  ratio against the floor {t['tarnelo'] / t['floor']:.2f} (target <= 1.15), "
+          f"against the bare window {t['tarnelo'] / t['bare']:.2f}")
+    print(f"resident memory then: tarnelo {m['tarnelo'] / 1024:.1f} MiB, floor {m['floor'] / 1024:.1f} MiB, "
+          f"bare {m['bare'] / 1024:.1f} MiB")
+    print(f"  ratio against the floor {m['tarnelo'] / m['floor']:.2f} (target <= 1.10), "
+          f"against the bare window {m['tarnelo'] / m['bare']:.2f}")
 
 if __name__ == "__main__":
     main()
