@@ -34,6 +34,10 @@ echo "Tests run on $DISPLAY, the soak test on $soak_display"
 
 export QT_QPA_PLATFORM=xcb
 export QT_QUICK_BACKEND=software
+# No test uses the desktop's D-Bus session (the accessibility test starts a bus
+# of its own). Without one, libdbus in the window tests would start a bus per
+# display through dbus-launch, writing ~/.dbus/session-bus/ and leaving it running.
+export DBUS_SESSION_BUS_ADDRESS=disabled:
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
 
 # The unit and window tests again, built by clang with AddressSanitizer and
