@@ -63,6 +63,9 @@ private:
         m_profile->cookieStore()->setCookie(toNetworkCookie(record), originOf(record));
     }
 
+    // A domain cookie and a host-only one, set in this order.
+    const CookieRecord m_domainCookie = cookie("a", "1", ".qq.com");
+    const CookieRecord m_hostCookie = cookie("b", "2", "apps.game.qq.com");
     std::unique_ptr<QWebEngineProfile> m_profile;
     std::unique_ptr<CookieCopy> m_copy;
     std::unique_ptr<QWebEnginePage> m_page;
@@ -117,14 +120,12 @@ void TestCookieCopy::newestFirst()
 
 void TestCookieCopy::forgetsWhatTheStoreRemoves()
 {
-    const CookieRecord a = cookie("a", "1", ".qq.com");
-    const CookieRecord b = cookie("b", "2", "apps.game.qq.com");
-    setInStore(a);
-    setInStore(b);
+    setInStore(m_domainCookie);
+    setInStore(m_hostCookie);
     QTRY_COMPARE(namesOf(m_copy->cookies()), QByteArray("b=2 a=1"));
-    QCOMPARE(m_copy->cookies().back(), a);
+    QCOMPARE(m_copy->cookies().back(), m_domainCookie);
 
-    m_profile->cookieStore()->deleteCookie(toNetworkCookie(a), originOf(a));
+    m_profile->cookieStore()->deleteCookie(toNetworkCookie(m_domainCookie), originOf(m_domainCookie));
     QTRY_COMPARE(namesOf(m_copy->cookies()), QByteArray("b=2"));
 }
 
@@ -133,16 +134,14 @@ void TestCookieCopy::forgetsWhatTheStoreRemoves()
 // store's late reports must not undo it.
 void TestCookieCopy::applyChangesTheCopyBeforeTheStoreReportsBack()
 {
-    const CookieRecord a = cookie("a", "1", ".qq.com");
-    const CookieRecord b = cookie("b", "2", "apps.game.qq.com");
-    setInStore(a);
-    setInStore(b);
+    setInStore(m_domainCookie);
+    setInStore(m_hostCookie);
     QTRY_COMPARE(namesOf(m_copy->cookies()), QByteArray("b=2 a=1"));
 
     QSignalSpy added(m_profile->cookieStore(), &QWebEngineCookieStore::cookieAdded);
     QSignalSpy removed(m_profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved);
     CookieChanges changes;
-    changes.removed = {a};
+    changes.removed = {m_domainCookie};
     changes.setOrChanged = {cookie("c", "3", ".game.qq.com"), cookie("b", "5", "apps.game.qq.com")};
     m_copy->apply(changes);
     // No event has been handled since: this is the copy alone.
