@@ -3,6 +3,9 @@
 // the tick count as the old program's did; the gaps between an answer and the
 // next request; and the length of the press against its floor, seven waits
 // plus the server's time. The report box is dismissed as soon as it shows.
+// Then one request that the server holds back: the processor time while it
+// waits, and how soon a window uncovered meanwhile is repainted, next to the
+// same repaint with no request out.
 
 #include "actions/eventwait.h"
 #include "actions/httpclient.h"
@@ -13,6 +16,7 @@
 #include "core/responsetext.h"
 #include "core/servicehosts.h"
 #include "core/tickcount.h"
+#include "exposeprobe.h"
 #include "localhttpserver.h"
 
 #include <QApplication>
@@ -32,6 +36,9 @@ using tarnelo::testing::ScriptedReply;
 namespace {
 
 constexpr auto serverDelay = std::chrono::milliseconds(20);
+constexpr auto heldCpuDelay = std::chrono::seconds(10);
+constexpr auto heldExposeDelay = std::chrono::seconds(4);
+constexpr int exposeSamples = 25;
 
 class TextSlot : public LastResponseSlot
 {
@@ -142,6 +149,65 @@ void printPress(const char *name, const Press &press)
                 press.wallMs, press.cpuMs, 100 * press.cpuMs / press.wallMs, press.threadMs, press.requests.size());
 }
 
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+void holdAnswers(LocalHttpServer &server, std::chrono::milliseconds delay)
+{
+    server.setResponder([delay](const QByteArray &) {
+        return ScriptedReply{testing::httpReply("{\"ret\":0,\"msg\":\"ok\"}"), ScriptedReply::Ending::Close, delay};
+    });
+}
+
+// The whole process's share of one core while one request is held back.
+double heldCpuShare(LocalHttpServer &server, HttpClient &client, const QByteArray &address)
+{
+    holdAnswers(server, heldCpuDelay);
+    const double cpuStart = cpuMs(RUSAGE_SELF);
+    const qint64 start = testing::steadyNowNs();
+    client.fetchBytes(address, nullptr);
+    const double wallMs = double(testing::steadyNowNs() - start) / 1e6;
+    const double share = 100 * (cpuMs(RUSAGE_SELF) - cpuStart) / wallMs;
+    std::printf("\none request held %.1f s by the server: processor share %.2f %% of one core [target <= 2 %%]\n",
+                wallMs / 1e3, share);
+    return share;
+}
+
+// Uncovered-to-repainted times with no request out, then during a held request.
+bool exposeFigures(LocalHttpServer &server, HttpClient &client, const QByteArray &address)
+{
+    bench::ExposeProbe probe;
+    if (!probe.prepare()) {
+        std::printf("the expose probe's window never showed on the screen\n");
+        return false;
+    }
+    probe.start(exposeSamples, {});
+    while (!probe.isFinished())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const std::vector<double> idle = probe.samplesMs();
+
+    holdAnswers(server, heldExposeDelay);
+    probe.start(exposeSamples, [&client] { return client.isBusy(); });
+    client.fetchBytes(address, nullptr);
+    const std::vector<double> held = probe.samplesMs();
+    if (held.size() < std::size_t(exposeSamples) / 2) {
+        std::printf("only %zu expose samples fell inside the held request\n", held.size());
+        return false;
+    }
+    const double idleMedian = medianOf(idle);
+    const double heldMedian = medianOf(held);
+    std::printf("uncovered to repainted, no request out: median %.2f ms, max %.2f ms (%zu samples)\n", idleMedian,
+                *std::max_element(idle.begin(), idle.end()), idle.size());
+    std::printf("uncovered to repainted, request held:   median %.2f ms [target <= 100], max %.2f ms (%zu samples); "
+                "ratio %.3f\n",
+                heldMedian, *std::max_element(held.begin(), held.end()), held.size(), heldMedian / idleMedian);
+    return heldMedian <= 100;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -180,7 +246,10 @@ int main(int argc, char **argv)
     const double floorMs = actionPasses * actionPassWaitMs + serverMs(press);
     std::printf("press %.1f ms against its floor %.1f ms (%d x %d ms waits + %.1f ms server): ratio %.4f [target <= 1.03]\n",
                 press.wallMs, floorMs, actionPasses, actionPassWaitMs, serverMs(press), press.wallMs / floorMs);
-    const bool met = share <= 5 && median <= 510 && gaps.back() <= 520 && press.wallMs / floorMs <= 1.03;
+    const bool heldCpuMet = heldCpuShare(server, client, address) <= 2;
+    const bool exposeMet = exposeFigures(server, client, address);
+    const bool met = share <= 5 && median <= 510 && gaps.back() <= 520 && press.wallMs / floorMs <= 1.03 && heldCpuMet
+        && exposeMet;
     std::printf("%s\n", met ? "all targets met" : "TARGET MISSED");
     return met ? 0 : 1;
 }
