@@ -108,7 +108,8 @@ private:
         // Signal by signal: a page that keeps the engine busy never lets one long
         // processEvents call return.
         const auto loaded = [&finished] {
-            return std::any_of(finished.cbegin(), finished.cend(), [](const QList<QVariant> &s) { return s[0].toBool(); });
+            return std::any_of(finished.cbegin(), finished.cend(),
+                               [](const QList<QVariant> &signal) { return signal[0].toBool(); });
         };
         const QDeadlineTimer deadline(15000);
         while (!loaded()) {
