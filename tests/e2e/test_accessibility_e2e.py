@@ -76,6 +76,17 @@ class ScreenReaderTest(ActionSession):
     def frame(self, caption):
         return lambda tree: (find(tree, "frame", caption) or [None])[0]
 
+    def browser_when(self, condition):
+        """A probe: the browser window's frame in a reading, once condition(frame) holds."""
+        def probe(tree):
+            frame = self.frame(BROWSER_CAPTION)(tree)
+            return frame if frame and condition(frame) else None
+        return probe
+
+    @staticmethod
+    def action_buttons(frame):
+        return [n for n in frame["children"] if n["role"] == "push button"]
+
     def notice_of(self, frame):
         labels = [n for n in frame["children"] if n["role"] == "label"]
         return labels[0]["name"] if len(labels) == 1 else None
@@ -92,11 +103,10 @@ class ScreenReaderTest(ActionSession):
         self.assertEqual(find(self.bus.read(self.app.pid), "filler"), [], "a window or control read as a filler")
 
         self.click_launcher(FIRST_GUIDE[0])
-        browser = self.read_until(lambda t: (lambda f: f if f and self.notice_of(f) == FIRST_GUIDE[1] else None)(
-            self.frame(BROWSER_CAPTION)(t)), "the browser window with the first notice")
-        buttons = [n for n in browser["children"] if n["role"] == "push button"]
-        self.assertEqual([b["name"] for b in buttons], ACTION_CAPTIONS)
-        for button in buttons:
+        browser = self.read_until(self.browser_when(lambda f: self.notice_of(f) == FIRST_GUIDE[1]),
+                                  "the browser window with the first notice")
+        self.assertEqual([b["name"] for b in self.action_buttons(browser)], ACTION_CAPTIONS)
+        for button in self.action_buttons(browser):
             self.assertFalse(inside(button["extents"], browser["extents"]),
                              "%s is in view before a reveal" % button["name"])
 
@@ -106,14 +116,13 @@ class ScreenReaderTest(ActionSession):
         announced = th.wait_until(lambda: [e for e in events()[before:] if e["role"] == "label"], 15)
         self.assertEqual([e["name"] for e in announced or []], [SECOND_GUIDE[1]],
                          "name changes after the second guide button: %s" % events()[before:])
-        self.read_until(lambda t: (lambda f: f and self.notice_of(f) == SECOND_GUIDE[1])(
-            self.frame(BROWSER_CAPTION)(t)), "the second notice")
+        self.read_until(self.browser_when(lambda f: self.notice_of(f) == SECOND_GUIDE[1]), "the second notice")
 
         self.reveal()
-        browser = self.read_until(lambda t: (lambda f: f if f and all(
-            inside(b["extents"], f["extents"]) for b in f["children"] if b["role"] == "push button") else None)(
-            self.frame(BROWSER_CAPTION)(t)), "the action buttons in view after a reveal")
-        self.assertEqual([n["name"] for n in browser["children"] if n["role"] == "push button"], ACTION_CAPTIONS)
+        browser = self.read_until(self.browser_when(lambda f: all(
+            inside(b["extents"], f["extents"]) for b in self.action_buttons(f))),
+            "the action buttons in view after a reveal")
+        self.assertEqual([b["name"] for b in self.action_buttons(browser)], ACTION_CAPTIONS)
         self.assertEqual(self.notice_of(browser), SECOND_GUIDE[1], "a reveal keeps the notice")
         # In creation order: the browser box (a plain holder of the page, which
         # reads as the web document inside it), the notice, the three buttons.
