@@ -12,6 +12,8 @@ namespace {
 
 constexpr char userAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long maxRedirects = 20;
+// Beyond this (a bound set for tests), the body grows as it arrives.
+constexpr std::size_t maxReservedBody = std::size_t(64) << 20;
 
 template <typename T>
 bool set(CURL *easy, CURLoption option, T value)
@@ -38,7 +40,21 @@ HttpTransfer::HttpTransfer(const HttpClientSettings &settings, CURLSH *share, co
 {
     m_body.easy = m_easy.get();
     m_body.limit = settings.maxBodyBytes;
-    m_ready = m_easy && configure(settings, share, address);
+    m_ready = m_easy && configure(settings, share, address) && reserveBody();
+}
+
+// The whole bound is taken here, on the thread that makes the transfer, and
+// only the pages that the body fills are ever touched. perform() may run on a
+// worker thread; growing the body there would leave megabytes in that
+// thread's malloc arena, which glibc keeps instead of giving them back.
+bool HttpTransfer::reserveBody()
+{
+    try {
+        m_body.bytes.reserve(qsizetype(std::min<std::size_t>(m_body.limit, std::size_t(maxReservedBody))));
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    return true;
 }
 
 bool HttpTransfer::configureLists(const HttpClientSettings &settings)
@@ -106,7 +122,7 @@ QByteArray HttpTransfer::perform()
         const long left = long(duration_cast<milliseconds>(deadline - steady_clock::now()).count());
         if (left <= 0 || !set(m_easy.get(), CURLOPT_TIMEOUT_MS, left))
             return {};
-        m_body.bytes.clear();
+        m_body.bytes.resize(0);  // keeps the reserved room
         // However this ends (complete, cut, stalled, capped, out of time), the
         // bytes that arrived are the answer's.
         curl_easy_perform(m_easy.get());

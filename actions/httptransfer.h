@@ -62,6 +62,7 @@ private:
 
     bool configure(const HttpClientSettings &settings, CURLSH *share, const RequestAddress &address);
     bool configureLists(const HttpClientSettings &settings);
+    bool reserveBody();
     bool follow(const QByteArray &next);
 
     curl::Easy m_easy{curl_easy_init()};
