@@ -4,12 +4,10 @@
 // placed by their outer (frame-inclusive) rectangle, the application's one font
 // and icon, and ending the process.
 //
-// On X11 the window manager owns the frame, and it reports the frame's size only
-// for a window that exists. A window is therefore prepared in two steps: its
-// native window is made while it is still hidden, the frame extents are asked for
-// and the client rectangle is shrunk so that the outer rectangle comes out exact;
-// should the frame change once the window is mapped, the rectangle is corrected
-// again (see OuterGeometryKeeper).
+// On X11 the window manager owns the frame and reports it when it likes (before
+// mapping, after, or never). A WindowPlacer (app/windowplacer.h) belongs to each
+// placed window and keeps its outer rectangle: every length of the design is
+// scaled by Qt's scale factor and placed in device pixels.
 
 #include <QIcon>
 #include <QRect>
@@ -30,12 +28,12 @@ void prepareTopLevel(QWidget *window, const QString &caption, bool minimiseButto
 // primary screen.
 void placeCentred(QWidget *window, const QSize &outerSize);
 
-// The outer height changes; width and top-left corner stay, the window is
-// neither activated nor raised.
+// The outer height changes (a design length, scaled like every other); width
+// and top-left corner stay, the window is neither activated nor raised.
 void setOuterHeight(QWidget *window, int height);
 
-// The rectangle the window manager reports, frame included (the client rectangle
-// when there is no window manager).
+// The window's rectangle, frame included, in Qt's units: the frame as the
+// window manager reports or draws it (none when there is no window manager).
 QRect outerRect(const QWidget *window);
 
 // Opens a window that exists: restores it when minimised, else brings it to the

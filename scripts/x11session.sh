@@ -1,6 +1,7 @@
-# Sourced: starts a private X server (Xvfb) with openbox on a free display
-# number, and stops both again. Used by run-tarnelo.sh when no display is
-# given and by run-tests.sh for the whole test run.
+# Sourced: starts a private X server (Xvfb) with a window manager (openbox
+# unless another is named) on a free display number, and stops both again.
+# Used by run-tarnelo.sh when no display is given and by run-tests.sh for the
+# whole test run.
 
 tarnelo_x_pids=()
 
@@ -16,10 +17,27 @@ tarnelo_free_display() {
     return 1
 }
 
-# tarnelo_start_x WIDTHxHEIGHTxDEPTH: exports DISPLAY once the server answers
-# and openbox has taken over as window manager.
+# The command line that starts window manager $1 on an X server of its own:
+# openbox, kwin_x11, xfwm4, mutter, metacity, icewm; "none" for no manager.
+# kwin, mutter and metacity want a D-Bus session bus.
+tarnelo_wm_command() {
+    case "$1" in
+        openbox) echo "openbox" ;;
+        kwin_x11) echo "dbus-run-session -- kwin_x11 --replace" ;;
+        xfwm4) echo "xfwm4 --compositor=off --sm-client-disable" ;;
+        mutter) echo "dbus-run-session -- mutter --x11 --replace --sm-disable" ;;
+        metacity) echo "dbus-run-session -- metacity --replace --sm-disable" ;;
+        icewm) echo "icewm" ;;
+        none) echo "" ;;
+        *) return 1 ;;
+    esac
+}
+
+# tarnelo_start_x WIDTHxHEIGHTxDEPTH [WINDOW-MANAGER]: exports DISPLAY once the
+# server answers and the window manager (openbox by default) has taken over.
 tarnelo_start_x() {
-    local screen=$1 n i
+    local screen=$1 wm=${2:-openbox} command n i
+    command=$(tarnelo_wm_command "$wm") || { echo "unknown window manager $wm" >&2; return 1; }
     n=$(tarnelo_free_display) || { echo "no free X display number" >&2; return 1; }
     Xvfb ":$n" -screen 0 "$screen" -nolisten tcp -noreset >/dev/null 2>&1 &
     tarnelo_x_pids+=($!)
@@ -29,21 +47,24 @@ tarnelo_start_x() {
     done
     xdpyinfo -display ":$n" >/dev/null 2>&1 || { echo "Xvfb :$n did not start" >&2; return 1; }
     export DISPLAY=":$n"
-    openbox >/dev/null 2>&1 &
+    [ -z "$command" ] && return 0
+    # shellcheck disable=SC2086 # the command line is split into words
+    setsid $command >/dev/null 2>&1 &
     tarnelo_x_pids+=($!)
-    # openbox announces itself through _NET_SUPPORTING_WM_CHECK on the root.
-    for i in $(seq 1 100); do
+    # The manager announces itself through _NET_SUPPORTING_WM_CHECK on the root.
+    for i in $(seq 1 200); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
         sleep 0.1
     done
-    echo "openbox did not start on $DISPLAY" >&2
+    echo "$wm did not start on $DISPLAY" >&2
     return 1
 }
 
 tarnelo_stop_x() {
     local i
     for (( i=${#tarnelo_x_pids[@]}-1; i>=0; i-- )); do
-        kill "${tarnelo_x_pids[i]}" 2>/dev/null
+        # The manager runs in a session of its own (with its D-Bus daemon).
+        kill -- "-${tarnelo_x_pids[i]}" 2>/dev/null || kill "${tarnelo_x_pids[i]}" 2>/dev/null
         wait "${tarnelo_x_pids[i]}" 2>/dev/null
     done
     tarnelo_x_pids=()

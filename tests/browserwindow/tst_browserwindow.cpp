@@ -23,6 +23,7 @@
 #include <QTest>
 #include <QWebEngineProfile>
 #include <QWebEngineView>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -88,7 +89,17 @@ private:
     BrowserWindow *window() const { return qobject_cast<BrowserWindow *>(m_controller->window()); }
     bool waitForOuter(const QRect &outer) const
     {
-        return QTest::qWaitFor([&] { return window() && windowing::outerRect(window()) == outer; }, 5000);
+        if (QTest::qWaitFor([&] { return window() && windowing::outerRect(window()) == outer; }, 5000))
+            return true;
+        if (window())
+            qWarning() << "outer rectangle" << windowing::outerRect(window());
+        return false;
+    }
+    // As the user drags it, some time after it opened: the frame's corner goes there.
+    void moveFrameTo(const QPoint &corner) const
+    {
+        QTest::qWait(300);
+        window()->move(corner);
     }
     QImage noticePixels() const
     {
@@ -173,7 +184,7 @@ void TestBrowserWindow::reopenWhileOpen()
     runGuideRow(row("按钮1"), *m_controller);
     QPointer<BrowserWindow> first = window();
     QVERIFY(waitForOuter(designedRect));
-    window()->move(100, 40);
+    moveFrameTo(QPoint(100, 40));
     QVERIFY(waitForOuter(QRect(100, 40, 716, 636)));
 
     QWidget other;
@@ -227,7 +238,7 @@ void TestBrowserWindow::closeAndReopenStartsFromDesign()
 {
     runGuideRow(row("按钮19"), *m_controller);
     QVERIFY(waitForOuter(QRect(154, 66, 716, 700)));
-    window()->move(10, 10);
+    moveFrameTo(QPoint(10, 10));
     QPointer<BrowserWindow> first = window();
     QTest::keyClick(window()->actionButton(QStringLiteral("按钮2")), Qt::Key_Escape);
     QTRY_VERIFY(first.isNull());
@@ -245,7 +256,7 @@ void TestBrowserWindow::movedWindowGrowsDownwards()
 {
     runGuideRow(row("按钮5"), *m_controller);
     QVERIFY(waitForOuter(designedRect));
-    window()->move(200, 150);
+    moveFrameTo(QPoint(200, 150));
     QVERIFY(waitForOuter(QRect(200, 150, 716, 636)));
     runGuideRow(row("按钮8"), *m_controller);
     QVERIFY(waitForOuter(QRect(200, 150, 716, 700)));  // past the bottom of the screen
@@ -254,22 +265,28 @@ void TestBrowserWindow::movedWindowGrowsDownwards()
 void TestBrowserWindow::heightClamped_data()
 {
     QTest::addColumn<int>("requested");
-    QTest::addColumn<int>("clientHeight");
-    // With openbox's frame (20 above, 1 below) the client is 21 lower than the outer height.
-    QTest::newRow("negative gives the frame alone") << -5 << 0;
-    QTest::newRow("700") << 700 << 679;
-    QTest::newRow("above the limit") << 40000 << 32627 - 21;
+    QTest::addColumn<int>("outerHeight");
+    QTest::addColumn<bool>("cornerKept");
+    QTest::newRow("negative gives the frame alone") << -5 << 0 << true;
+    QTest::newRow("700") << 700 << 700 << true;
+    // Far taller than any screen: where it goes is the window manager's choice.
+    QTest::newRow("above the limit") << 40000 << 32627 << false;
 }
 
 void TestBrowserWindow::heightClamped()
 {
     QFETCH(int, requested);
-    QFETCH(int, clientHeight);
+    QFETCH(int, outerHeight);
+    QFETCH(bool, cornerKept);
     m_controller->openBrowserWindow();
     QVERIFY(waitForOuter(designedRect));
+    // The frame as this window manager draws it, caption and edges together.
+    const int frameHeight = windowing::outerRect(window()).height() - window()->height();
     m_controller->setBrowserWindowHeight(requested);
-    QTRY_COMPARE(window()->height(), clientHeight);
-    QCOMPARE(window()->pos(), designedRect.topLeft());
+    // A window keeps one row of its own however low it is asked to be.
+    QTRY_COMPARE(window()->height(), std::max(1, outerHeight - frameHeight));
+    if (cornerKept)
+        QCOMPARE(windowing::outerRect(window()).topLeft(), designedRect.topLeft());
 }
 
 void TestBrowserWindow::noticeRepaint()

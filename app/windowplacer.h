@@ -1,0 +1,75 @@
+#pragma once
+
+// Keeps a top-level window at its outer rectangle on X11 (see
+// core/windowplacement.h for the decisions). It watches the window's
+// configure, map and _NET_FRAME_EXTENTS events, waits until they have been
+// quiet for a moment, and only then asks the window manager for what the
+// placement wants. Requests go straight to X in device pixels, so a frame of
+// odd size at Qt scale factor 2, or any fractional factor, still gives the
+// exact outer rectangle. Nothing is asked from inside an event handler, so a
+// request can never re-enter the code that made it.
+
+#include "core/windowplacement.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+
+#include <cstdint>
+
+class QWidget;
+
+namespace tarnelo::windowing {
+
+class WindowPlacer : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    // `window` is hidden and its native window exists; `outer` is in device
+    // pixels. The placer belongs to the window.
+    WindowPlacer(QWidget *window, const PixelRect &outer);
+    ~WindowPlacer() override;
+
+    // A new outer height in device pixels; the top-left corner stays.
+    void setOuterHeight(int height);
+
+    // The client and the outer rectangle of the window in device pixels, as
+    // far as known (empty when unknown).
+    PixelRect clientRect() const;
+    PixelRect outerRect() const;
+
+    static WindowPlacer *of(const QWidget *window);
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void schedule();
+    void look();
+    void ask(const PlacementRequest &request);
+    void writeSizeHints(const PlacementRequest &request);
+    void keepQtInStep(const PlacementRequest &request);
+
+    QPointer<QWidget> m_window;
+    std::uint32_t m_id = 0;
+    bool m_managed = false;
+    WindowPlacement m_placement;
+    PlacementRequest m_lastRequest;
+    // Qt writes its own size hints (rounded to its scaled units) when it shows
+    // the window; ours go back once it is mapped.
+    bool m_hintsStale = false;
+    QTimer m_quiet;
+    QElapsedTimer m_sinceRequest;
+    std::uint32_t m_frameExtentsAtom = 0;
+};
+
+// The whole primary screen in device pixels.
+PixelRect deviceScreenRect();
+
+// Qt's scale factor for the window (1 when there is none).
+double scaleOf(const QWidget *window);
+
+} // namespace tarnelo::windowing

@@ -1,0 +1,348 @@
+// Placing a window by its outer rectangle against scripted window managers:
+// each script answers requests the way a real manager was seen to (frame known
+// before mapping, only after, never; frame changed later; windows moved onto
+// the screen, shrunk or resized from outside; lies). Every run must settle in
+// a bounded number of requests.
+
+#include "core/windowplacement.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+using namespace tarnelo;
+
+Q_DECLARE_METATYPE(tarnelo::PixelRect)
+Q_DECLARE_METATYPE(tarnelo::FrameExtents)
+
+namespace tarnelo {
+
+char *toString(const PixelRect &r)
+{
+    return QTest::toString(QByteArray::number(r.x) + ',' + QByteArray::number(r.y) + ' ' + QByteArray::number(r.width)
+                           + 'x' + QByteArray::number(r.height));
+}
+
+} // namespace tarnelo
+
+namespace {
+
+enum class Report { BeforeMapping, AfterMapping, Never };
+
+// A window manager as the program sees it from outside.
+struct ScriptedManager {
+    FrameExtents frame;                       // what it draws
+    Report report = Report::BeforeMapping;    // when it says so
+    std::optional<FrameExtents> reportedInstead;  // a lie
+    bool present = true;
+    bool keepsCaptionOnScreen = false;        // mutter, metacity
+    std::optional<PixelRect> fitsInto;        // shrinks windows to this screen
+    int shrinksEveryAnswerBy = 0;             // never gives the size asked for
+
+    PixelRect client;
+    bool mapped = false;
+
+    FrameExtents drawn() const { return present ? frame : FrameExtents{}; }
+    std::optional<FrameExtents> reported() const
+    {
+        if (!present)
+            return FrameExtents{};
+        if (report == Report::Never || (report == Report::AfterMapping && !mapped))
+            return std::nullopt;
+        return reportedInstead.value_or(frame);
+    }
+
+    void configure(const PlacementRequest &r)
+    {
+        // Static gravity: the client goes where asked, the frame around it.
+        client = {r.clientX, r.clientY, r.clientWidth - shrinksEveryAnswerBy, r.clientHeight - shrinksEveryAnswerBy};
+        if (mapped)
+            enforce();
+    }
+
+    void map()
+    {
+        mapped = true;
+        enforce();
+    }
+
+    void enforce()
+    {
+        const FrameExtents f = drawn();
+        if (fitsInto) {
+            client.width = std::min(client.width, fitsInto->width - f.left - f.right);
+            client.height = std::min(client.height, fitsInto->height - f.top - f.bottom);
+        }
+        if (keepsCaptionOnScreen && client.y - f.top < 0)
+            client.y = f.top;
+    }
+
+    PixelRect outer() const { return outerOf(client, drawn()); }
+};
+
+ScriptedManager manager(const FrameExtents &frame, Report report = Report::BeforeMapping)
+{
+    ScriptedManager wm;
+    wm.frame = frame;
+    wm.report = report;
+    return wm;
+}
+
+// Tells the placement what the manager shows, then asks it for its next step.
+struct Run {
+    explicit Run(const ScriptedManager &manager) : wm(manager) {}
+
+    ScriptedManager wm;
+    WindowPlacement placement;
+    int requests = 0;
+
+    void start(const PixelRect &design)
+    {
+        wm.configure(placement.start(design, wm.reported()));
+        ++requests;
+        wm.map();
+        settle();
+    }
+
+    // Feeds what is seen until the placement asks for nothing more.
+    void settle()
+    {
+        for (int step = 0; step < 1000; ++step) {
+            if (const std::optional<FrameExtents> f = wm.reported())
+                placement.frameSeen(*f);
+            placement.configureSeen(wm.client);
+            const std::optional<PlacementRequest> request = placement.next();
+            if (!request)
+                return;
+            wm.configure(*request);
+            ++requests;
+        }
+        QFAIL("the placement never came to rest");
+    }
+};
+
+const FrameExtents openboxFrame{1, 1, 20, 1};
+const FrameExtents kwinFrame{0, 0, 41, 0};
+const FrameExtents mutterFrame{0, 0, 37, 0};
+const FrameExtents icewmFrame{5, 5, 24, 5};
+
+const PixelRect launcherOn1024{330, 125, 363, 517};
+const PixelRect launcherOn320x480{-21, -18, 363, 517};
+
+} // namespace
+
+Q_DECLARE_METATYPE(ScriptedManager)
+
+class TestWindowPlacement : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void centredDeviceRect_data();
+    void centredDeviceRect();
+    void placedByScriptedManager_data();
+    void placedByScriptedManager();
+    void frameChangedAfterMapping();
+    void resizedFromOutsideGetsItsSizeBack();
+    void movedFromOutsideStaysMoved();
+    void outerHeightKeepsTopLeft_data();
+    void outerHeightKeepsTopLeft();
+    void managerThatNeverAgreesIsLeftAlone();
+    void managerThatKeepsResizingIsBounded();
+    void frameThatKeepsChangingIsBounded();
+};
+
+void TestWindowPlacement::centredDeviceRect_data()
+{
+    QTest::addColumn<int>("screenWidth");
+    QTest::addColumn<int>("screenHeight");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<PixelRect>("expected");
+    QTest::newRow("launcher, 1024x768") << 1024 << 768 << 363 << 517 << 1.0 << launcherOn1024;
+    QTest::newRow("launcher at 2 on 2048x1536") << 2048 << 1536 << 363 << 517 << 2.0 << PixelRect{661, 251, 726, 1034};
+    QTest::newRow("browser at 2 on 3840x2160") << 3840 << 2160 << 716 << 636 << 2.0 << PixelRect{1204, 444, 1432, 1272};
+    QTest::newRow("launcher at 1.25 rounds the lengths") << 1920 << 1080 << 363 << 517 << 1.25
+                                                         << PixelRect{733, 217, 454, 646};
+    QTest::newRow("launcher at 1.5") << 1024 << 768 << 363 << 517 << 1.5 << PixelRect{239, -4, 545, 776};
+    QTest::newRow("launcher at 3, taller than the screen") << 1024 << 768 << 363 << 517 << 3.0
+                                                           << PixelRect{-32, -391, 1089, 1551};
+    QTest::newRow("a scale of 0 counts as 1") << 1024 << 768 << 363 << 517 << 0.0 << launcherOn1024;
+    QTest::newRow("a negative scale counts as 1") << 1024 << 768 << 363 << 517 << -2.0 << launcherOn1024;
+}
+
+void TestWindowPlacement::centredDeviceRect()
+{
+    QFETCH(int, screenWidth);
+    QFETCH(int, screenHeight);
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(double, scale);
+    QFETCH(PixelRect, expected);
+    QCOMPARE(tarnelo::centredDeviceRect(screenWidth, screenHeight, width, height, scale), expected);
+}
+
+void TestWindowPlacement::placedByScriptedManager_data()
+{
+    QTest::addColumn<ScriptedManager>("wm");
+    QTest::addColumn<PixelRect>("design");
+    QTest::addColumn<PixelRect>("outer");
+    QTest::addColumn<int>("mostRequests");
+
+    ScriptedManager openbox = manager(openboxFrame);
+    QTest::newRow("frame known before mapping") << openbox << launcherOn1024 << launcherOn1024 << 1;
+    ScriptedManager none;
+    none.present = false;
+    QTest::newRow("no window manager") << none << launcherOn1024
+                                       << launcherOn1024 << 1;
+    ScriptedManager kwin = manager(kwinFrame, Report::AfterMapping);
+    QTest::newRow("frame known only after mapping") << kwin << launcherOn1024 << launcherOn1024 << 2;
+    const PixelRect launcherAt2{661, 251, 726, 1034};
+    QTest::newRow("device-pixel frame at scale 2") << openbox << launcherAt2 << launcherAt2 << 1;
+    QTest::newRow("device-pixel frame at scale 2, after mapping") << kwin << launcherAt2 << launcherAt2 << 2;
+    // A frame never told of cannot be counted in: the client gets the rectangle.
+    ScriptedManager silent = manager(icewmFrame, Report::Never);
+    QTest::newRow("frame never reported") << silent << launcherOn1024 << PixelRect{325, 101, 373, 546} << 1;
+
+    ScriptedManager mutter = manager(mutterFrame, Report::BeforeMapping);
+    mutter.keepsCaptionOnScreen = true;
+    QTest::newRow("caption kept on screen, answer accepted")
+        << mutter << launcherOn320x480 << PixelRect{-21, 0, 363, 517} << 1;
+    mutter.report = Report::AfterMapping;
+    QTest::newRow("caption kept on screen, frame after mapping")
+        << mutter << launcherOn320x480 << PixelRect{-21, 0, 363, 517} << 2;
+
+    ScriptedManager shrinks = manager(openboxFrame);
+    shrinks.fitsInto = PixelRect{0, 0, 320, 480};
+    QTest::newRow("shrunk to the screen: asked again a few times, then accepted")
+        << shrinks << launcherOn320x480 << PixelRect{-21, -18, 320, 480} << WindowPlacement::attemptsPerChange;
+
+    ScriptedManager liar = manager(kwinFrame);
+    liar.reportedInstead = FrameExtents{};
+    QTest::newRow("frame reported as none") << liar << launcherOn1024 << PixelRect{330, 84, 363, 558} << 1;
+}
+
+void TestWindowPlacement::placedByScriptedManager()
+{
+    QFETCH(ScriptedManager, wm);
+    QFETCH(PixelRect, design);
+    QFETCH(PixelRect, outer);
+    QFETCH(int, mostRequests);
+    Run run(wm);
+    run.start(design);
+    QCOMPARE(run.wm.outer(), outer);
+    QVERIFY2(run.requests <= mostRequests, qPrintable(QString::number(run.requests)));
+    QCOMPARE(run.requests, run.placement.requestsMade());
+    // Quiet afterwards: the same configure again asks for nothing.
+    run.placement.configureSeen(run.wm.client);
+    QVERIFY(!run.placement.next());
+}
+
+void TestWindowPlacement::frameChangedAfterMapping()
+{
+    // The title font turns out taller once the window is on screen.
+    Run run(manager(openboxFrame));
+    run.start(launcherOn1024);
+    run.wm.frame = FrameExtents{1, 1, 22, 1};  // the client stays, the frame grows upwards
+    run.settle();
+    QCOMPARE(run.wm.outer(), launcherOn1024);
+    QCOMPARE(run.requests, 2);
+    QCOMPARE(run.placement.state(), WindowPlacement::State::Settled);
+}
+
+void TestWindowPlacement::resizedFromOutsideGetsItsSizeBack()
+{
+    // icewm grants another client's resize request.
+    Run run(manager(icewmFrame));
+    run.start(launcherOn1024);
+    run.wm.client.width = 210;
+    run.wm.client.height = 179;
+    run.settle();
+    QCOMPARE(run.wm.outer(), launcherOn1024);
+    QCOMPARE(run.requests, 2);
+}
+
+void TestWindowPlacement::movedFromOutsideStaysMoved()
+{
+    Run run(manager(openboxFrame));
+    run.start(launcherOn1024);
+    run.wm.client.x = 10;
+    run.wm.client.y = 40;
+    run.settle();
+    QCOMPARE(run.wm.outer(), (PixelRect{9, 20, 363, 517}));
+    QCOMPARE(run.requests, 1);
+}
+
+void TestWindowPlacement::outerHeightKeepsTopLeft_data()
+{
+    QTest::addColumn<ScriptedManager>("wm");
+    QTest::addColumn<PixelRect>("design");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<PixelRect>("outer");
+    const PixelRect browser{154, 66, 716, 636};
+    QTest::newRow("700") << manager(openboxFrame) << browser << 700 << PixelRect{154, 66, 716, 700};
+    QTest::newRow("700 after the frame came late") << manager(kwinFrame, Report::AfterMapping) << browser
+                                                   << 700 << PixelRect{154, 66, 716, 700};
+    QTest::newRow("1400 at scale 2") << manager(openboxFrame) << PixelRect{308, 132, 1432, 1272} << 1400
+                                     << PixelRect{308, 132, 1432, 1400};
+    QTest::newRow("0 leaves the frame and one row")
+        << manager(openboxFrame) << browser << 0 << PixelRect{154, 66, 716, 22};
+    QTest::newRow("beyond what X can hold") << manager(openboxFrame) << browser << 40000
+                                            << PixelRect{154, 66, 716, 32767 + 21};
+}
+
+void TestWindowPlacement::outerHeightKeepsTopLeft()
+{
+    QFETCH(ScriptedManager, wm);
+    QFETCH(PixelRect, design);
+    QFETCH(int, height);
+    QFETCH(PixelRect, outer);
+    Run run(wm);
+    run.start(design);
+    const std::optional<PlacementRequest> request = run.placement.setOuterHeight(height);
+    QVERIFY(request);
+    run.wm.configure(*request);
+    ++run.requests;
+    run.settle();
+    QCOMPARE(run.wm.outer(), outer);
+    QVERIFY(run.requests <= 4);
+}
+
+void TestWindowPlacement::managerThatNeverAgreesIsLeftAlone()
+{
+    ScriptedManager stubborn = manager(openboxFrame);
+    stubborn.shrinksEveryAnswerBy = 3;
+    Run run(stubborn);
+    run.start(launcherOn1024);
+    QCOMPARE(run.placement.state(), WindowPlacement::State::GaveUp);
+    QCOMPARE(run.requests, WindowPlacement::attemptsPerChange);
+}
+
+void TestWindowPlacement::managerThatKeepsResizingIsBounded()
+{
+    Run run(manager(openboxFrame));
+    run.start(launcherOn1024);
+    for (int round = 0; round < 100; ++round) {
+        run.wm.client.width -= 7;  // from outside, again and again
+        run.settle();
+    }
+    QVERIFY2(run.requests <= 1 + WindowPlacement::changesPerWindow * WindowPlacement::attemptsPerChange,
+             qPrintable(QString::number(run.requests)));
+}
+
+void TestWindowPlacement::frameThatKeepsChangingIsBounded()
+{
+    Run run(manager(openboxFrame));
+    run.start(launcherOn1024);
+    for (int round = 0; round < 100; ++round) {
+        run.wm.frame.top = 20 + round % 7;
+        run.settle();
+    }
+    QVERIFY2(run.requests <= 1 + WindowPlacement::changesPerWindow * WindowPlacement::attemptsPerChange,
+             qPrintable(QString::number(run.requests)));
+}
+
+QTEST_GUILESS_MAIN(TestWindowPlacement)
+#include "tst_windowplacement.moc"
