@@ -4,14 +4,14 @@
 
 #include "app/accessibility.h"
 #include "app/windowing.h"
-#include "browser/browserbox.h"
-#include "browser/browserwindow.h"
 #include "browser/browserwindowcontroller.h"
-#include "browser/noticelabel.h"
-#include "browser/webenginebrowser.h"
 #include "core/guidetable.h"
 #include "launcher/guidebuttons.h"
 #include "resources/windowdefinitions.h"
+#include "webengine/browserbox.h"
+#include "webengine/browserwindow.h"
+#include "webengine/noticelabel.h"
+#include "webengine/webenginebrowser.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -3,8 +3,8 @@
 // it out, and changes from an HTTP answer that the copy takes on before the store
 // has reported them back.
 
-#include "browser/cookiecopy.h"
-#include "browser/networkcookie.h"
+#include "webengine/cookiecopy.h"
+#include "webengine/networkcookie.h"
 #include "cookiefixtures.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // A server's Set-Cookie bytes, as QNetworkCookie reads them, turned into the
 // records the HTTP client shares and back into what the web engine's store takes.
 
-#include "browser/networkcookie.h"
+#include "webengine/networkcookie.h"
 #include "fuzzcheck.h"
 
 #include <QNetworkCookie>

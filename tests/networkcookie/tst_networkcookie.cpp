@@ -1,4 +1,4 @@
-#include "browser/networkcookie.h"
+#include "webengine/networkcookie.h"
 
 #include <QNetworkCookie>
 #include <QTest>

@@ -1,12 +1,12 @@
-#include "browser/webenginebrowser.h"
+#include "webengine/webenginebrowser.h"
 
 #include "actions/httpclient.h"
 #include "actions/iconaction.h"
-#include "browser/browserbox.h"
-#include "browser/browserwindow.h"
-#include "browser/cookiecopy.h"
-#include "browser/noticelabel.h"
 #include "core/timeoutoverride.h"
+#include "webengine/browserbox.h"
+#include "webengine/browserwindow.h"
+#include "webengine/cookiecopy.h"
+#include "webengine/noticelabel.h"
 
 #include <QWebEngineProfile>
 

@@ -1,6 +1,6 @@
-#include "browser/cookiecopy.h"
+#include "webengine/cookiecopy.h"
 
-#include "browser/networkcookie.h"
+#include "webengine/networkcookie.h"
 
 #include <QNetworkCookie>
 #include <QWebEngineCookieStore>

@@ -1,8 +1,8 @@
-#include "browser/browserbox.h"
+#include "webengine/browserbox.h"
 
-#include "browser/browserpage.h"
 #include "core/pageaddress.h"
 #include "core/textsize.h"
+#include "webengine/browserpage.h"
 
 #include <QUrl>
 #include <QWebEngineView>

@@ -1,9 +1,9 @@
-#include "browser/browserwindow.h"
+#include "webengine/browserwindow.h"
 
 #include "app/windowing.h"
-#include "browser/browserbox.h"
-#include "browser/noticelabel.h"
 #include "resources/windowdefinitions.h"
+#include "webengine/browserbox.h"
+#include "webengine/noticelabel.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "browser/browserpage.h"
+#include "webengine/browserpage.h"
 
 #include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>

@@ -1,4 +1,4 @@
-#include "browser/noticelabel.h"
+#include "webengine/noticelabel.h"
 
 #include <QPainter>
 

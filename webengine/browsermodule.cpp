@@ -1,6 +1,6 @@
 // The entry point of the web engine module; see browserengine.h.
 
-#include "browser/webenginebrowser.h"
+#include "webengine/webenginebrowser.h"
 
 #include <QtWebEngineCore/qtwebenginecoreglobal.h>
 
