@@ -49,7 +49,7 @@ struct LateSetUpWarningsDropped {
 
 } // namespace
 
-std::unique_ptr<BrowserEngine> loadBrowserEngine()
+std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse)
 {
     // The library stays loaded for the life of the process.
     QLibrary library(findModule());
@@ -63,7 +63,7 @@ std::unique_ptr<BrowserEngine> loadBrowserEngine()
         std::fprintf(stderr, "tarnelo: %s is not Tarnelo's web engine module\n", qPrintable(library.fileName()));
         return nullptr;
     }
-    return std::unique_ptr<BrowserEngine>(create());
+    return std::unique_ptr<BrowserEngine>(create(lastResponse));
 }
 
 } // namespace tarnelo

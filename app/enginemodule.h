@@ -8,8 +8,11 @@
 namespace tarnelo {
 
 class BrowserEngine;
+class LastResponseSlot;
 
 // nullptr, with one line on stderr saying why, when the module cannot be loaded.
-std::unique_ptr<BrowserEngine> loadBrowserEngine();
+// The engine writes each action's answer into `lastResponse`, which must
+// outlive it.
+std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse);
 
 } // namespace tarnelo

@@ -6,7 +6,6 @@
 #include "app/windowing.h"
 #include "browser/browserengine.h"
 #include "browser/browserwindowcontroller.h"
-#include "core/actiontable.h"
 #include "launcher/bannerimage.h"
 #include "launcher/guidebuttons.h"
 #include "launcher/launcherwindow.h"
@@ -24,7 +23,7 @@ bool softwareRendering()
 
 } // namespace
 
-bool initialiseWebEngine()
+void initialiseWebEngine()
 {
     // A web engine drawing with the GPU shares its OpenGL contexts with the
     // widgets, and Qt needs to know before the application object exists. The
@@ -32,14 +31,11 @@ bool initialiseWebEngine()
     // only, nothing is shared and the launcher starts without it.
     if (!softwareRendering())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    return true;
 }
 
-Frame::Frame(EndProcess endProcess, bool webEngineSetUp)
-    : m_endProcess(std::move(endProcess)), m_engineInitialised(webEngineSetUp)
+Frame::Frame(EndProcess endProcess) : m_endProcess(std::move(endProcess))
 {
-    m_browser = new BrowserWindowController([this] { return browserEngine(); },
-                                            [this](const QString &name) { handleActionClicked(name); }, this);
+    m_browser = new BrowserWindowController([this] { return browserEngine(); }, this);
     connect(m_browser, &BrowserWindowController::windowCreated, this, &Frame::addLoadedWindow);
 }
 
@@ -113,11 +109,8 @@ void Frame::endProgram(int exitCode)
         }
         if (auto cleanup = std::exchange(m_cleanup, nullptr))
             cleanup();
-        if (m_engineInitialised) {
-            // The pages went with their windows above; the profile goes after them.
-            m_engine.reset();
-            m_engineInitialised = false;
-        }
+        // The pages went with their windows above; the profile goes after them.
+        m_engine.reset();
     }
     m_endProcess(exitCode);
 }
@@ -126,7 +119,7 @@ BrowserEngine *Frame::browserEngine()
 {
     // The engine ends the whole process when it cannot start its sandbox: ask first.
     if (!m_engine && !m_ending && webEngineSandboxCanStart())
-        m_engine = loadBrowserEngine();
+        m_engine = loadBrowserEngine(m_lastResponse);
     return m_engine.get();
 }
 
@@ -141,13 +134,6 @@ void Frame::handleWindowDestroyed(QObject *window)
     m_loadedWindows.removeIf([window](const QPointer<QWidget> &w) { return !w || w == window; });
     if (m_loadedWindows.isEmpty() && m_loopRunning)
         QCoreApplication::postEvent(qApp, new QEvent(QEvent::Quit));
-}
-
-void Frame::handleActionClicked(const QString &controlName)
-{
-    const ActionRow *row = findActionRow(controlName);
-    if (row && m_engine)
-        m_engine->runIconAction(row->address, m_lastResponse);
 }
 
 } // namespace tarnelo

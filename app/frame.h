@@ -33,8 +33,8 @@ public:
     using EndProcess = std::function<void(int exitCode)>;
 
     // `endProcess` ends the process and never returns; a test may pass one that
-    // does. `webEngineSetUp` tells whether initialiseWebEngine() ran.
-    Frame(EndProcess endProcess, bool webEngineSetUp);
+    // does.
+    explicit Frame(EndProcess endProcess);
     ~Frame() override;
 
     int runProgram();
@@ -58,21 +58,19 @@ public:
 private:
     void addLoadedWindow(QWidget *window);
     void handleWindowDestroyed(QObject *window);
-    void handleActionClicked(const QString &controlName);
 
     EndProcess m_endProcess;
     std::function<void()> m_cleanup;
-    bool m_engineInitialised = false;
     bool m_loopRunning = false;
     bool m_ending = false;
     QList<QPointer<QWidget>> m_loadedWindows;
     QPointer<LauncherWindow> m_launcher;
     BrowserWindowController *m_browser = nullptr;
+    GlobalResponseSlot m_lastResponse;  // the engine writes it: declared first, so it outlives the engine
     std::unique_ptr<BrowserEngine> m_engine;
-    GlobalResponseSlot m_lastResponse;
 };
 
 // Process-wide web engine set-up; must run before the QApplication exists.
-bool initialiseWebEngine();
+void initialiseWebEngine();
 
 } // namespace tarnelo

@@ -79,12 +79,12 @@ int main(int argc, char *argv[])
     }
     // The engine describes its OpenGL set-up at every start; not for users.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
-    const bool webEngineSetUp = tarnelo::initialiseWebEngine();
+    tarnelo::initialiseWebEngine();
     QApplication app(argc, argv);
     QApplication::setFont(tarnelo::windowing::defaultGuiFont());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tarnelo::windowing::applicationIcon());
     tarnelo::accessibility::describeWindows();
-    tarnelo::Frame frame(&tarnelo::windowing::endProcess, webEngineSetUp);
+    tarnelo::Frame frame(&tarnelo::windowing::endProcess);
     return frame.runProgram();
 }

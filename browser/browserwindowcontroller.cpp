@@ -6,9 +6,8 @@
 
 namespace tarnelo {
 
-BrowserWindowController::BrowserWindowController(std::function<BrowserEngine *()> engine,
-                                                 std::function<void(const QString &)> onAction, QObject *parent)
-    : QObject(parent), m_engine(std::move(engine)), m_onAction(std::move(onAction))
+BrowserWindowController::BrowserWindowController(std::function<BrowserEngine *()> engine, QObject *parent)
+    : QObject(parent), m_engine(std::move(engine))
 {
 }
 
@@ -21,7 +20,8 @@ bool BrowserWindowController::openBrowserWindow()
     BrowserEngine *engine = m_engine();
     if (!engine)
         return false;
-    m_window = engine->createBrowserWindow(m_onAction);
+    m_contents = engine->createBrowserWindow();
+    m_window = m_contents->widget();
     Q_EMIT windowCreated(m_window);
     m_window->show();
     m_window->activateWindow();
@@ -30,15 +30,15 @@ bool BrowserWindowController::openBrowserWindow()
 
 void BrowserWindowController::setBrowserAddress(const QByteArray &address)
 {
-    if (m_window)
-        m_engine()->navigate(m_window, address);
+    if (BrowserWindowInterface *window = openWindow())
+        window->navigate(address);
 }
 
 void BrowserWindowController::showNotice(const QString &text)
 {
     openBrowserWindow();
-    if (m_window)
-        m_engine()->showNotice(m_window, text);
+    if (BrowserWindowInterface *window = openWindow())
+        window->showNotice(text);
 }
 
 void BrowserWindowController::setBrowserWindowHeight(int height)

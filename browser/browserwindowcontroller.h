@@ -14,6 +14,7 @@
 namespace tarnelo {
 
 class BrowserEngine;
+class BrowserWindowInterface;
 
 class BrowserWindowController : public QObject
 {
@@ -22,9 +23,7 @@ class BrowserWindowController : public QObject
 public:
     // `engine` hands out the program's web engine, started when first asked
     // for; nullptr when it cannot be had.
-    explicit BrowserWindowController(std::function<BrowserEngine *()> engine,
-                                     std::function<void(const QString &controlName)> onAction,
-                                     QObject *parent = nullptr);
+    explicit BrowserWindowController(std::function<BrowserEngine *()> engine, QObject *parent = nullptr);
 
     bool openBrowserWindow();
     void setBrowserAddress(const QByteArray &address);
@@ -38,9 +37,12 @@ Q_SIGNALS:
     void windowCreated(QWidget *window);
 
 private:
+    // The open window's contents; nullptr once its widget is gone.
+    BrowserWindowInterface *openWindow() const { return m_window ? m_contents : nullptr; }
+
     std::function<BrowserEngine *()> m_engine;
-    std::function<void(const QString &)> m_onAction;
     QPointer<QWidget> m_window;
+    BrowserWindowInterface *m_contents = nullptr;
 };
 
 } // namespace tarnelo

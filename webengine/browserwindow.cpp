@@ -54,8 +54,6 @@ void BrowserWindow::createControls(QWebEngineProfile *profile)
         case ControlKind::GradientLabel: {
             auto *button = new QPushButton(text(control.caption), this);
             button->setAutoDefault(false);
-            const QString name = text(control.name);
-            connect(button, &QPushButton::clicked, this, [this, name] { Q_EMIT actionClicked(name); });
             m_buttons.append(button);
             widget = button;
             break;
@@ -67,6 +65,16 @@ void BrowserWindow::createControls(QWebEngineProfile *profile)
         if (widget != m_notice)
             m_tabStops.append(widget);
     }
+}
+
+void BrowserWindow::navigate(const QByteArray &address)
+{
+    m_box->navigate(address);
+}
+
+void BrowserWindow::showNotice(const QString &text)
+{
+    m_notice->setText(text);
 }
 
 QPushButton *BrowserWindow::actionButton(const QString &controlName) const

@@ -7,6 +7,8 @@
 //
 // The window takes Esc, Tab and Shift+Tab before any control or page sees them.
 
+#include "browser/browserengine.h"
+
 #include <QList>
 #include <QWidget>
 
@@ -18,7 +20,7 @@ namespace tarnelo {
 class BrowserBox;
 class NoticeLabel;
 
-class BrowserWindow : public QWidget
+class BrowserWindow : public QWidget, public BrowserWindowInterface
 {
     Q_OBJECT
 
@@ -26,13 +28,14 @@ public:
     explicit BrowserWindow(QWebEngineProfile *profile);
     ~BrowserWindow() override;
 
+    QWidget *widget() override { return this; }
+    void navigate(const QByteArray &address) override;
+    void showNotice(const QString &text) override;
+
     BrowserBox *browserBox() const { return m_box; }
     NoticeLabel *notice() const { return m_notice; }
+    // nullptr for a name the window lacks.
     QPushButton *actionButton(const QString &controlName) const;
-
-Q_SIGNALS:
-    // One of the action buttons was clicked; carries its designed name.
-    void actionClicked(const QString &controlName);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

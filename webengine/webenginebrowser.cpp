@@ -2,12 +2,12 @@
 
 #include "actions/httpclient.h"
 #include "actions/iconaction.h"
+#include "core/actiontable.h"
 #include "core/timeoutoverride.h"
-#include "webengine/browserbox.h"
 #include "webengine/browserwindow.h"
 #include "webengine/cookiecopy.h"
-#include "webengine/noticelabel.h"
 
+#include <QPushButton>
 #include <QWebEngineProfile>
 
 namespace tarnelo {
@@ -26,8 +26,9 @@ HttpClientSettings clientSettings()
 
 } // namespace
 
-WebEngineBrowser::WebEngineBrowser()
-    : m_profile(new QWebEngineProfile(this)), m_cookies(std::make_unique<CookieCopy>(m_profile->cookieStore())),
+WebEngineBrowser::WebEngineBrowser(LastResponseSlot &lastResponse)
+    : m_lastResponse(lastResponse), m_profile(new QWebEngineProfile(this)),
+      m_cookies(std::make_unique<CookieCopy>(m_profile->cookieStore())),
       m_httpClient(std::make_unique<HttpClient>(clientSettings()))
 {
 }
@@ -39,30 +40,25 @@ WebEngineBrowser::~WebEngineBrowser()
     delete m_profile;
 }
 
-QWidget *WebEngineBrowser::createBrowserWindow(std::function<void(const QString &)> onAction)
+BrowserWindowInterface *WebEngineBrowser::createBrowserWindow()
 {
     auto *window = new BrowserWindow(m_profile);
-    // Queued: the clicked button's own handler returns before the action starts
-    // its waits, during which the window may be closed and destroyed.
-    connect(window, &BrowserWindow::actionClicked, this, std::move(onAction), Qt::QueuedConnection);
+    for (const ActionRow &row : actionTable()) {
+        QPushButton *button = window->actionButton(row.controlName);
+        if (!button)
+            continue;
+        const QByteArray address = row.address;
+        // Queued: the clicked button's own handler returns before the action
+        // starts its waits, during which the window may be closed and destroyed.
+        connect(button, &QPushButton::clicked, this, [this, address] { runIconAction(address); },
+                Qt::QueuedConnection);
+    }
     return window;
 }
 
-void WebEngineBrowser::navigate(QWidget *browserWindow, const QByteArray &address)
+void WebEngineBrowser::runIconAction(const QByteArray &address)
 {
-    if (auto *window = qobject_cast<BrowserWindow *>(browserWindow))
-        window->browserBox()->navigate(address);
-}
-
-void WebEngineBrowser::showNotice(QWidget *browserWindow, const QString &text)
-{
-    if (auto *window = qobject_cast<BrowserWindow *>(browserWindow))
-        window->notice()->setText(text);
-}
-
-void WebEngineBrowser::runIconAction(const QByteArray &address, LastResponseSlot &lastResponse)
-{
-    tarnelo::runIconAction(address, *m_httpClient, m_cookies.get(), lastResponse);
+    tarnelo::runIconAction(address, *m_httpClient, m_cookies.get(), m_lastResponse);
 }
 
 } // namespace tarnelo

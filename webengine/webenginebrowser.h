@@ -14,24 +14,28 @@ class CookieCopy;
 class HttpClient;
 
 // The engine: the process's one off-the-record web profile (nothing is written
-// to disk) with its cookie copy, and the one HTTP client that shares them. Browser windows hold pages of this profile, so
-// every one of them must be gone before the engine is destroyed.
+// to disk) with its cookie copy, and the one HTTP client that shares them.
+// Browser windows hold pages of this profile, so every one of them must be gone
+// before the engine is destroyed.
 class WebEngineBrowser final : public QObject, public BrowserEngine
 {
     Q_OBJECT
 
 public:
-    WebEngineBrowser();
+    // Each action's answer goes into `lastResponse`, which outlives the engine.
+    explicit WebEngineBrowser(LastResponseSlot &lastResponse);
     ~WebEngineBrowser() override;
 
-    QWidget *createBrowserWindow(std::function<void(const QString &controlName)> onAction) override;
-    void navigate(QWidget *browserWindow, const QByteArray &address) override;
-    void showNotice(QWidget *browserWindow, const QString &text) override;
-    void runIconAction(const QByteArray &address, LastResponseSlot &lastResponse) override;
+    BrowserWindowInterface *createBrowserWindow() override;
 
     QWebEngineProfile *profile() const { return m_profile; }
 
 private:
+    // An action button's press: its request with the engine's cookies, seven
+    // times, then the report. Touches no window.
+    void runIconAction(const QByteArray &address);
+
+    LastResponseSlot &m_lastResponse;
     QWebEngineProfile *m_profile;
     std::unique_ptr<CookieCopy> m_cookies;
     std::unique_ptr<HttpClient> m_httpClient;

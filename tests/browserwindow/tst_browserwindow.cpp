@@ -6,6 +6,7 @@
 #include "app/windowing.h"
 #include "browser/browserwindowcontroller.h"
 #include "core/guidetable.h"
+#include "core/lastresponseslot.h"
 #include "launcher/guidebuttons.h"
 #include "resources/windowdefinitions.h"
 #include "webengine/browserbox.h"
@@ -47,6 +48,14 @@ int browserWindowCount()
         count += qobject_cast<BrowserWindow *>(w) && w->isVisible() ? 1 : 0;
     return count;
 }
+
+// Where the engine would keep an action's answer; these tests press no action.
+class UnusedResponseSlot final : public LastResponseSlot
+{
+public:
+    void assign(const QString &) override {}
+    QString read() const override { return {}; }
+};
 
 // Opens links in a test slot instead of the desktop's browser.
 class UrlCatcher : public QObject
@@ -130,6 +139,7 @@ private:
         return view;
     }
 
+    UnusedResponseSlot m_lastResponse;
     std::unique_ptr<WebEngineBrowser> m_engine;
     BrowserWindowController *m_controller = nullptr;
 };
@@ -140,8 +150,8 @@ void TestBrowserWindow::initTestCase()
         QSKIP("expects a 1024 x 768 screen");
     QApplication::setFont(windowing::defaultGuiFont());
     accessibility::describeWindows();
-    m_engine = std::make_unique<WebEngineBrowser>();
-    m_controller = new BrowserWindowController([this] { return m_engine.get(); }, [](const QString &) {}, this);
+    m_engine = std::make_unique<WebEngineBrowser>(m_lastResponse);
+    m_controller = new BrowserWindowController([this] { return m_engine.get(); }, this);
 }
 
 void TestBrowserWindow::cleanupTestCase()

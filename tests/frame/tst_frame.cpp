@@ -28,7 +28,7 @@ struct EndRecorder {
 };
 
 struct FrameFixture {
-    FrameFixture() : frame(recorder.function(), true)
+    FrameFixture() : frame(recorder.function())
     {
         frame.initGlobals();
         frame.registerCleanup([this] {
