@@ -251,6 +251,7 @@ bool WindowPlacer::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Show) {
         m_hintsStale = true;
+        m_placement.shown();
         schedule();
     }
     return false;

@@ -79,6 +79,12 @@ void WindowPlacement::frameSeen(const FrameExtents &frame)
     beginChange(true);
 }
 
+void WindowPlacement::shown()
+{
+    if (m_state == State::Placing)
+        m_asked = false;
+}
+
 void WindowPlacement::configureSeen(const PixelRect &client)
 {
     m_client = client;

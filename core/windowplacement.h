@@ -77,6 +77,11 @@ public:
     // seen, or where it is still being taken.
     std::optional<PlacementRequest> setOuterHeight(int height);
 
+    // The toolkit has just mapped the window: the manager placed it by the
+    // toolkit's own hints, rounded to its scaled units, so the position it
+    // shows next is not yet the manager's answer to a request.
+    void shown();
+
     // The frame the manager reported or that could be measured.
     void frameSeen(const FrameExtents &frame);
     // The client rectangle the window has now (root coordinates).

@@ -23,6 +23,8 @@ if [ -n "${tarnelo_test_tools:-}" ]; then
     tarnelo_packages+=(dbus at-spi2-core python3-pyatspi dbus-x11)
     # The Debian package's checks: lintian, appstreamcli, hardening-check.
     tarnelo_packages+=(lintian appstream devscripts)
+    # The window managers of the desktops the program is tried under.
+    tarnelo_packages+=(kwin-x11 xfwm4 mutter metacity icewm)
 fi
 
 tarnelo_missing_packages() {

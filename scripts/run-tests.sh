@@ -2,7 +2,9 @@
 # Builds Tarnelo with its tests (Debug, ./build-tests) and runs every test
 # under private Xvfb + openbox servers. GUI tests share a display and its
 # focus, so ctest runs them one after the other; the soak test, which mostly
-# waits out half-second passes, runs beside them on a second display. Then the
+# waits out half-second passes, runs beside them on a second display, and so
+# does the window-manager test, which makes an X server of its own for each of
+# its managers, screens and scale factors. Then the
 # sanitizer build runs the unit tests and fuzz targets. Fails when any run fails.
 set -euo pipefail
 
@@ -74,7 +76,7 @@ sanitizer_tests() {
 
 set -m  # each background job its own process group, so stop_all ends it whole
 # Run from the e2e folder, so its ctest keeps a Testing/ log of its own.
-(cd build-tests/tests/e2e && DISPLAY=$soak_display ctest -L soak --output-on-failure --timeout 600) \
+(cd build-tests/tests/e2e && DISPLAY=$soak_display ctest -L 'soak|wm' -j2 --output-on-failure --timeout 600) \
     >"$logs/soak" 2>&1 &
 background+=($!)
 soak_job=$!
@@ -85,9 +87,9 @@ set +m
 
 set +e
 status=0
-(cd build-tests && ctest -LE soak --output-on-failure --timeout 300) || status=1
+(cd build-tests && ctest -LE 'soak|wm' --output-on-failure --timeout 300) || status=1
 wait "$soak_job" || status=1
-echo "--- soak test"; cat "$logs/soak"
+echo "--- soak and window-manager tests"; cat "$logs/soak"
 wait "$sanitizer_job"
 sanitized=$?
 echo "--- sanitizer build and fuzz targets"; cat "$logs/sanitizer"

@@ -45,6 +45,7 @@ import zlib
 from dataclasses import dataclass
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+X11_SESSION = os.path.join(HERE, "..", "..", "scripts", "x11session.sh")
 SKIP_RETURN_CODE = 77
 NAME_PREFIX = "tarnelo-e2e-"
 
@@ -537,6 +538,71 @@ class Window:
         return Image.from_ppm(data)
 
 
+class PrivateDisplay:
+    """An X server of the test's own (Xvfb, WIDTHxHEIGHT) with the window manager
+    named (scripts/x11session.sh knows how each one starts; "none" for none) and
+    X resources such as Xft.dpi. Ready once the manager has taken over."""
+
+    FIRST_NUMBER = 300
+
+    def __init__(self, screen, wm="openbox", resources=None):
+        self.wm = wm
+        self.xvfb = self.manager = None
+        command = run(["bash", "-c", 'source "$0"; tarnelo_wm_command "$1"', X11_SESSION, wm]).stdout.split()
+        try:
+            self._start_server(screen)
+            if resources:
+                # What xrdb would load: the root window's RESOURCE_MANAGER.
+                self.display.x("xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+                               resources)
+            if command:
+                self._start_manager(command)
+        except BaseException:
+            self.close()
+            raise
+
+    def _start_server(self, screen):
+        for number in range(self.FIRST_NUMBER + os.getpid() % 200, self.FIRST_NUMBER + 400):
+            if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+                continue
+            self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24", "-nolisten", "tcp",
+                                          "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                         preexec_fn=_die_with_parent)
+            self.display = Display(":%d" % number)
+            if wait_until(lambda: self.xvfb.poll() is not None or
+                          self.display.x("xdpyinfo", check=False).returncode == 0, 10, 0.1) \
+                    and self.xvfb.poll() is None:
+                return
+            self.xvfb.kill()
+            self.xvfb.wait()
+        raise RuntimeError("no X server could be started")
+
+    def _start_manager(self, command):
+        # A session of its own, so its D-Bus daemon goes with it.
+        self.manager = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        env=self.display.env, start_new_session=True)
+        took_over = wait_until(lambda: "window id" in self.display.x(
+            "xprop", "-root", "_NET_SUPPORTING_WM_CHECK", check=False).stdout or self.manager.poll() is not None,
+            30, 0.1)
+        if not took_over or self.manager.poll() is not None:
+            raise RuntimeError("%s did not start on %s" % (self.wm, self.display.name))
+
+    def close(self):
+        if self.manager and self.manager.poll() is None:
+            try:
+                os.killpg(self.manager.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                self.manager.wait(5)
+            except subprocess.TimeoutExpired:
+                os.killpg(self.manager.pid, signal.SIGKILL)
+                self.manager.wait()
+        if self.xvfb and self.xvfb.poll() is None:
+            self.xvfb.terminate()
+            self.xvfb.wait()
+
+
 # ---------------------------------------------------------------- one test's world
 
 PASSED_THROUGH = re.compile(r"^(QT_|QTWEBENGINE_|ASAN_|UBSAN_|LSAN_|LANG$|LC_)")
@@ -545,11 +611,14 @@ PASSED_THROUGH = re.compile(r"^(QT_|QTWEBENGINE_|ASAN_|UBSAN_|LSAN_|LANG$|LC_)")
 class Harness:
     """One test's namespace, HTTP server and the programs started in it."""
 
-    def __init__(self):
-        display = os.environ.get("DISPLAY", "")
-        if not display:
-            raise Skip("no X display: run through scripts/run-tests.sh, which starts Xvfb + openbox")
-        self.display = Display(display)
+    def __init__(self, display=None):
+        """On the test's DISPLAY, or on `display` (a Display) when given."""
+        if display is None:
+            name = os.environ.get("DISPLAY", "")
+            if not name:
+                raise Skip("no X display: run through scripts/run-tests.sh, which starts Xvfb + openbox")
+            display = Display(name)
+        self.display = display
         self.workdir = tempfile.mkdtemp(prefix="tarnelo-e2e-")
         self.processes = []
         self.hosts = self._list_hosts()

@@ -39,6 +39,7 @@ struct ScriptedManager {
     bool keepsCaptionOnScreen = false;        // mutter, metacity
     std::optional<PixelRect> fitsInto;        // shrinks windows to this screen
     int shrinksEveryAnswerBy = 0;             // never gives the size asked for
+    int mapsLowerBy = 0;                      // the toolkit's rounded hints place it
 
     PixelRect client;
     bool mapped = false;
@@ -64,6 +65,7 @@ struct ScriptedManager {
     void map()
     {
         mapped = true;
+        client.y += mapsLowerBy;
         enforce();
     }
 
@@ -101,6 +103,7 @@ struct Run {
     {
         wm.configure(placement.start(design, wm.reported()));
         ++requests;
+        placement.shown();
         wm.map();
         settle();
     }
@@ -208,8 +211,8 @@ void TestWindowPlacement::placedByScriptedManager_data()
 
     ScriptedManager mutter = manager(mutterFrame, Report::BeforeMapping);
     mutter.keepsCaptionOnScreen = true;
-    QTest::newRow("caption kept on screen, answer accepted")
-        << mutter << launcherOn320x480 << PixelRect{-21, 0, 363, 517} << 1;
+    QTest::newRow("caption kept on screen, asked once more, answer accepted")
+        << mutter << launcherOn320x480 << PixelRect{-21, 0, 363, 517} << 2;
     mutter.report = Report::AfterMapping;
     QTest::newRow("caption kept on screen, frame after mapping")
         << mutter << launcherOn320x480 << PixelRect{-21, 0, 363, 517} << 2;
@@ -218,6 +221,11 @@ void TestWindowPlacement::placedByScriptedManager_data()
     shrinks.fitsInto = PixelRect{0, 0, 320, 480};
     QTest::newRow("shrunk to the screen: asked again a few times, then accepted")
         << shrinks << launcherOn320x480 << PixelRect{-21, -18, 320, 480} << WindowPlacement::attemptsPerChange;
+
+    ScriptedManager rounded = manager(openboxFrame);
+    rounded.mapsLowerBy = 1;  // 583 device pixels at scale 2 are 291.5 of Qt's
+    QTest::newRow("mapped by the toolkit's rounded hints") << rounded << PixelRect{1557, 563, 726, 1034}
+                                                           << PixelRect{1557, 563, 726, 1034} << 2;
 
     ScriptedManager liar = manager(kwinFrame);
     liar.reportedInstead = FrameExtents{};

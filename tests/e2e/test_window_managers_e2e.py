@@ -1,0 +1,209 @@
+#!/usr/bin/env python3
+"""The program under each window manager of the desktops that Debian 12 users
+run, and on screens from 320x480 to 3840x2160 at Qt scale factors from 1 to 2
+(and bad ones), each row on an X server of its own: the launcher at its outer
+rectangle measured with the frame the manager reports (_NET_FRAME_EXTENTS), the
+background between its buttons painted, Tab order and Esc; the browser window
+at its rectangle and 700 high after a reveal; under each manager one action
+press; exit code 0 at the end.
+
+Every length of the design scales with Qt's factor s: the launcher is 363s x
+517s device pixels, the browser window 716s x 636s, both centred on the whole
+screen with truncating division; exact at whole factors, within 2 pixels at
+fractional ones. A manager may keep a window's caption on screen (mutter,
+metacity, xfwm4 with a window taller than the screen): then only the top edge
+may differ, and only downwards."""
+
+import math
+import os
+
+import tarnelo_harness as th
+from actionsession import ActionSession, BOX, BROWSER, LAUNCHER, LOGIN_PATH, NO_STORE, START_TIMEOUT
+
+PRESS_TIMEOUT = 30
+PLACE_TIMEOUT = 5
+# A pixel of plain background between the launcher's buttons (client units).
+BETWEEN_BUTTONS = (120, 300)
+BACKGROUND = (236, 236, 236)
+GUIDE_HOST = "imgcache.qq.com"  # 按钮1, first in the tab order
+PENGYOU_HOST = "www.pengyou.com"  # 按钮20, last: Shift+Tab from 按钮1 wraps to it
+
+# Each manager at 1024x768, with everything: the launcher, its keys, both
+# windows, a reveal and one action press.
+MANAGERS = ["openbox", "kwin_x11", "xfwm4", "mutter", "metacity", "icewm"]
+
+# (row name, manager, screen, environment, X resources)
+SCREENS = [
+    ("320x480, wider and taller launcher", "openbox", "320x480", {}, None),
+    ("320x480 under xfwm4", "xfwm4", "320x480", {}, None),
+    ("320x480 under mutter", "mutter", "320x480", {}, None),
+    ("1920x1080", "openbox", "1920x1080", {}, None),
+    ("3840x2160", "openbox", "3840x2160", {}, None),
+    ("scale 1.25", "openbox", "1920x1080", {"QT_SCALE_FACTOR": "1.25"}, None),
+    ("scale 1.5", "xfwm4", "1920x1080", {"QT_SCALE_FACTOR": "1.5"}, None),
+    ("scale 2", "openbox", "3840x2160", {"QT_SCALE_FACTOR": "2"}, None),
+    ("scale 2 under kwin", "kwin_x11", "2048x1536", {"QT_SCALE_FACTOR": "2"}, None),
+    # As xrdb stores it: Qt reads the value after a tab.
+    ("Xft.dpi 192", "openbox", "2048x1536", {}, "Xft.dpi:\t192\n"),
+    ("scale 0.5", "openbox", "1024x768", {"QT_SCALE_FACTOR": "0.5"}, None),
+    ("scale 3, taller than the screen", "openbox", "1920x1080", {"QT_SCALE_FACTOR": "3"}, None),
+]
+
+CAPTION_KEEPERS = {"mutter", "metacity", "xfwm4"}
+# icewm pulls a window that grows past the bottom of its work area back up.
+GROWN_WINDOW_KEEPERS = {"icewm"}
+
+
+def scaled(length, scale):
+    return int(math.floor(length * scale + 0.5))
+
+
+def centred(screen, size, scale):
+    """The design's outer rectangle in device pixels (truncating division)."""
+    width, height = scaled(size[0], scale), scaled(size[1], scale)
+    return th.Rect(int((screen[0] - width) / 2), int((screen[1] - height) / 2), width, height)
+
+
+class WindowManagerTest(ActionSession):
+    def setUp(self):
+        # Each row makes its own display and harness (see run_row).
+        self.harness = None
+        self.app = None
+
+    def tearDown(self):
+        if self.harness:
+            super().tearDown()
+
+    def run_row(self, wm, screen, env=None, resources=None):
+        display = th.PrivateDisplay(screen, wm, resources)
+        self.addCleanup(display.close)
+        try:
+            self.harness = th.Harness(display.display)
+        except th.Skip as reason:
+            self.skipTest(str(reason))
+        self.addCleanup(self.harness.close)
+        self.harness.server.set_routes({}, default=NO_STORE)
+        self.action_routes = {}
+        self.routes({})
+        self.start(env)
+        return display
+
+    # ------------------------------------------------------------ checks
+
+    def assert_placed(self, window, expected, wm, tolerance, what, grown=False):
+        """The outer rectangle, as the manager's frame makes it, is `expected`."""
+        screen_height = self.harness.display.screen_size()[1]
+
+        def close_to(frame):
+            top_ok = abs(frame.y - expected.y) <= tolerance or (
+                wm in CAPTION_KEEPERS and expected.y < 0 and expected.y < frame.y <= 0 + tolerance + 64) or (
+                grown and wm in GROWN_WINDOW_KEEPERS and expected.y + expected.height > screen_height - 64
+                and 0 <= frame.y < expected.y)
+            return (abs(frame.x - expected.x) <= tolerance and top_ok
+                    and abs(frame.width - expected.width) <= tolerance
+                    and abs(frame.height - expected.height) <= tolerance)
+        th.wait_until(lambda: close_to(window.geometry().frame), PLACE_TIMEOUT, 0.1)
+        geometry = window.geometry()
+        self.assertTrue(close_to(geometry.frame), "%s: outer %s, expected %s (frame extents %s, under %s)"
+                        % (what, geometry.frame, expected, geometry.extents, wm))
+        return geometry
+
+    def assert_background_between_buttons(self, window, scale):
+        x, y = (scaled(v, scale) for v in BETWEEN_BUTTONS)
+        client = window.geometry().client
+        probe = th.Rect(client.x + x, client.y + y, 1, 1)
+        pixels = []
+        th.wait_until(lambda: pixels.append(self.harness.display.screenshot(probe).pixel(0, 0))
+                      or pixels[-1] == BACKGROUND, 5, 0.2)
+        self.assertEqual(pixels[-1], BACKGROUND, "the launcher's background between its buttons at %s" % (probe,))
+
+    def press_key_then_expect_page(self, keys, host):
+        """Keys typed into the launcher, then Space on the button they reach: its page is asked for."""
+        after = self.last_seq()
+        self.launcher.key(*keys)
+        self.launcher.key("space")
+        got = self.harness.server.wait_requests(
+            1, 20, lambda r: r["seq"] > after and ("Host: " + host) in r["headers"])
+        self.assertTrue(got, "%s then Space asked %s for nothing; stderr:\n%s"
+                        % (" ".join(keys) or "nothing", host, self.app.stderr()[-3000:]))
+
+    def browser_window(self):
+        return self.harness.wait_window(BROWSER, self.app, timeout=START_TIMEOUT)
+
+    def reveal_by_keys(self):
+        """Tab from 按钮1 to 按钮8 (the fifth in the tab order), Space: the log-in page, 700 high."""
+        after = self.last_seq()
+        self.launcher.key("Tab", "Tab", "Tab", "Tab", "space")
+        page = self.harness.server.wait_requests(
+            1, 20, lambda r: r["seq"] > after and r["target"] == LOGIN_PATH)
+        self.assertTrue(page, "按钮8 asked for no log-in page")
+
+    def close_all(self, browser):
+        browser.key("Escape")
+        self.assertTrue(th.wait_until(lambda: not browser.exists(), 5), "Esc left the browser window open")
+        self.assertTrue(self.app.running(), "closing the browser window ended the program")
+        self.launcher.key("Escape")
+        code = self.app.wait(10)
+        self.assertEqual(code, 0, "exit code after Esc on the launcher; stderr:\n%s" % self.app.stderr()[-3000:])
+
+    # ------------------------------------------------------------ rows
+
+    def test_each_window_manager(self):
+        for wm in MANAGERS:
+            with self.subTest(wm):
+                self.addCleanup(setattr, self, "harness", None)  # each row ends with its display
+                try:
+                    self.manager_row(wm)
+                finally:
+                    self.doCleanups()
+
+    def manager_row(self, wm):
+        self.run_row(wm, "1024x768")
+        self.assert_placed(self.launcher, th.Rect(330, 125, 363, 517), wm, 0, "launcher")
+        allowed = self.launcher.property("_NET_WM_ALLOWED_ACTIONS") or ""
+        self.assertNotIn("MAXIMIZE", allowed, "maximise offered under %s" % wm)
+        self.assert_background_between_buttons(self.launcher, 1)
+        # Shift+Tab from 按钮1 wraps to 按钮20; from there Tab, Tab (按钮1,
+        # 按钮2) and Shift+Tab come back to 按钮1.
+        self.press_key_then_expect_page(["shift+Tab"], PENGYOU_HOST)
+        browser = self.browser_window()
+        self.assert_placed(browser, th.Rect(154, 66, 716, 636), wm, 0, "browser window")
+        self.press_key_then_expect_page(["Tab", "Tab", "shift+Tab"], GUIDE_HOST)
+        self.reveal_by_keys()
+        self.browser = browser
+        self.assert_placed(browser, th.Rect(154, 66, 716, 700), wm, 0, "revealed browser window", grown=True)
+        after = self.last_seq()
+        self.press("按钮1")
+        box, _, requests = self.watch_for_box("按钮1", after)
+        self.assertEqual(len(requests), 7)
+        self.dismiss(box)
+        self.close_all(browser)
+
+    def test_screens_and_scale_factors(self):
+        for row, wm, screen, env, resources in SCREENS:
+            with self.subTest(row):
+                self.addCleanup(setattr, self, "harness", None)
+                try:
+                    self.screen_row(wm, screen, env, resources)
+                finally:
+                    self.doCleanups()
+
+    def screen_row(self, wm, screen, env, resources):
+        self.run_row(wm, screen, env, resources)
+        size = tuple(int(v) for v in screen.split("x"))
+        scale = 2.0 if resources else float(env.get("QT_SCALE_FACTOR", "1"))
+        tolerance = 0 if scale == int(scale) else 2
+        self.assert_placed(self.launcher, centred(size, (363, 517), scale), wm, tolerance, "launcher")
+        self.assert_background_between_buttons(self.launcher, scale)
+        self.launcher.key("space")  # 按钮1 has the focus first
+        browser = self.browser_window()
+        expected = centred(size, (716, 636), scale)
+        placed = self.assert_placed(browser, expected, wm, tolerance, "browser window")
+        self.reveal_by_keys()
+        grown = th.Rect(placed.frame.x, placed.frame.y, expected.width, scaled(700, scale))
+        self.assert_placed(browser, grown, wm, tolerance, "revealed browser window", grown=True)
+        self.close_all(browser)
+
+
+if __name__ == "__main__":
+    th.main()
