@@ -70,7 +70,7 @@ void Frame::releaseGlobals()
 
 void Frame::loadStartupWindow()
 {
-    auto *launcher = new LauncherWindow(bannerJpegBytes());
+    auto *launcher = new LauncherWindow(bannerJpegBytes(), bannerJpegAt2xBytes());
     m_launcher = launcher;
     connect(launcher, &LauncherWindow::created, this, &Frame::onLauncherCreated);
     connect(launcher, &LauncherWindow::destroying, this, &Frame::onLauncherDestroying);

@@ -126,13 +126,34 @@ QByteArray bannerJpegBytes()
     return file.readAll();
 }
 
-BannerImage::BannerImage(QByteArray jpegBytes) : m_jpegBytes(std::move(jpegBytes)) {}
+QByteArray bannerJpegAt2xBytes()
+{
+    QFile file(QStringLiteral(":/banner@2x.jpg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
 
-const QImage &BannerImage::image() const
+BannerImage::BannerImage(QByteArray jpegBytes, QByteArray jpegAt2xBytes)
+    : m_jpegBytes(std::move(jpegBytes)), m_jpegAt2xBytes(std::move(jpegAt2xBytes))
+{
+}
+
+const QImage &BannerImage::image(qreal devicePixelRatio) const
 {
     if (!m_image)
         m_image = decodeJpeg(m_jpegBytes);
-    return *m_image;
+    if (devicePixelRatio <= 1 || m_jpegAt2xBytes.isEmpty() || m_image->isNull())
+        return *m_image;
+    if (!m_imageAt2x) {
+        QImage at2x = decodeJpeg(m_jpegAt2xBytes);
+        if (at2x.size() == m_image->size() * 2)
+            at2x.setDevicePixelRatio(2);
+        else
+            at2x = QImage();  // a damaged or wrong picture: the baseline serves
+        m_imageAt2x = at2x;
+    }
+    return m_imageAt2x->isNull() ? *m_image : *m_imageAt2x;
 }
 
 } // namespace tarnelo

@@ -17,18 +17,27 @@ QImage decodeJpeg(const QByteArray &jpegBytes);
 
 // The banner compiled into the program (":/banner.jpg"); empty when missing.
 QByteArray bannerJpegBytes();
+// The same picture drawn at twice the size for high-density screens
+// (":/banner@2x.jpg"); empty when missing.
+QByteArray bannerJpegAt2xBytes();
 
 class BannerImage
 {
 public:
-    explicit BannerImage(QByteArray jpegBytes);
+    explicit BannerImage(QByteArray jpegBytes, QByteArray jpegAt2xBytes = {});
 
-    // Decoded on the first call and kept; null when the bytes do not decode.
-    const QImage &image() const;
+    // For a screen that Qt scales by `devicePixelRatio`: above 1, the
+    // double-size picture (device pixel ratio 2, so it covers the same place),
+    // if it decodes to exactly twice the size of the baseline; else the
+    // baseline. Each is decoded on its first use and kept; null when the
+    // baseline does not decode.
+    const QImage &image(qreal devicePixelRatio = 1) const;
 
 private:
     QByteArray m_jpegBytes;
+    QByteArray m_jpegAt2xBytes;
     mutable std::optional<QImage> m_image;
+    mutable std::optional<QImage> m_imageAt2x;
 };
 
 } // namespace tarnelo

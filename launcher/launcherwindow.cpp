@@ -25,7 +25,8 @@ const GradientLabelLook &labelLook(const char *name)
 
 } // namespace
 
-LauncherWindow::LauncherWindow(QByteArray bannerJpeg) : m_banner(std::move(bannerJpeg))
+LauncherWindow::LauncherWindow(QByteArray bannerJpeg, QByteArray bannerJpegAt2x)
+    : m_banner(std::move(bannerJpeg), std::move(bannerJpegAt2x))
 {
     const WindowDefinition &design = launcherWindowDefinition();
     setAttribute(Qt::WA_DeleteOnClose);
@@ -138,7 +139,7 @@ void LauncherWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     painter.fillRect(event->rect(), background);
-    const QImage &banner = m_banner.image();
+    const QImage &banner = m_banner.image(devicePixelRatioF());
     if (!banner.isNull())
         painter.drawImage(QPoint(0, 0), banner);
 }

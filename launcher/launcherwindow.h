@@ -21,7 +21,8 @@ class LauncherWindow : public QWidget
     Q_OBJECT
 
 public:
-    explicit LauncherWindow(QByteArray bannerJpeg);
+    // The banner, and the same drawn at twice the size for high-density screens.
+    explicit LauncherWindow(QByteArray bannerJpeg, QByteArray bannerJpegAt2x = {});
 
     // Raises `created`, then shows and activates the window.
     void present();

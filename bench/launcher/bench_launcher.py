@@ -7,7 +7,8 @@ any Qt program drawing this text pays (font files, shaping, the glyph cache).
 The targets hold against the floor.
 
 usage: bench_launcher.py TARNELO BARE_WINDOW FLOOR_WINDOW [--runs N]
-Needs DISPLAY (an X server with a window manager), xdotool, xwininfo and
+At a Qt scale factor (QT_SCALE_FACTOR in the environment, for all three) the
+probe pixel scales with it. Needs DISPLAY (an X server with a window manager), xdotool, xwininfo and
 ImageMagick's import.
 """
 
@@ -73,8 +74,10 @@ def main():
     parser.add_argument("floor")
     parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
-    # A pixel of plain background in all three: between the launcher's buttons.
-    probe = (120, 300)
+    # A pixel of plain background in all three: between the launcher's buttons
+    # (import reads device pixels).
+    scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
+    probe = (round(120 * scale), round(300 * scale))
     programs = (("tarnelo", [args.tarnelo], "^Tarnelo$"),
                 ("bare", [args.bare], "^Bare window$"),
                 ("floor", [args.floor], "^Floor window$"))

@@ -191,6 +191,8 @@ private Q_SLOTS:
     void decodesColours_data();
     void decodesColours();
     void committedBannerIsBaseline444();
+    void highDensityPicture_data();
+    void highDensityPicture();
 };
 
 void TestBannerImage::init()
@@ -305,6 +307,38 @@ void TestBannerImage::committedBannerIsBaseline444()
     // precision, height, width, components, then id / sampling / table each
     const QByteArray expected = QByteArray::fromHex("08008b016503" "011100" "021101" "031101");
     QCOMPARE(frames[0].payload.toHex(), expected.toHex());
+}
+
+void TestBannerImage::highDensityPicture_data()
+{
+    QTest::addColumn<qreal>("devicePixelRatio");
+    QTest::addColumn<QByteArray>("at2x");
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<qreal>("pictureRatio");
+    const QByteArray at2x = tarnelo::bannerJpegAt2xBytes();
+    QVERIFY(!at2x.isEmpty());
+    QTest::newRow("scale 1: the baseline") << 1.0 << at2x << QSize(357, 139) << 1.0;
+    QTest::newRow("scale 2: twice the pixels in the same place") << 2.0 << at2x << QSize(714, 278) << 2.0;
+    QTest::newRow("scale 1.25: the same") << 1.25 << at2x << QSize(714, 278) << 2.0;
+    QTest::newRow("damaged double-size picture: the baseline")
+        << 2.0 << at2x.left(at2x.size() / 2) << QSize(357, 139) << 1.0;
+    QTest::newRow("double-size picture of the wrong size: the baseline")
+        << 2.0 << tarnelo::bannerJpegBytes() << QSize(357, 139) << 1.0;
+    QTest::newRow("no double-size picture: the baseline") << 2.0 << QByteArray() << QSize(357, 139) << 1.0;
+}
+
+void TestBannerImage::highDensityPicture()
+{
+    QFETCH(qreal, devicePixelRatio);
+    QFETCH(QByteArray, at2x);
+    QFETCH(QSize, pixels);
+    QFETCH(qreal, pictureRatio);
+    const tarnelo::BannerImage banner(tarnelo::bannerJpegBytes(), at2x);
+    const QImage &image = banner.image(devicePixelRatio);
+    QCOMPARE(image.size(), pixels);
+    QCOMPARE(image.devicePixelRatio(), pictureRatio);
+    QCOMPARE(image.deviceIndependentSize(), QSizeF(357, 139));
+    QCOMPARE(&banner.image(devicePixelRatio), &image);  // decoded once, kept
 }
 
 QTEST_GUILESS_MAIN(TestBannerImage)
