@@ -11,6 +11,7 @@ meanwhile."""
 
 import ctypes
 import ctypes.util
+import os
 import subprocess
 import time
 
@@ -128,6 +129,8 @@ class HeldRequestTest(ActionSession):
         self.assertTrue(repainted, "the page was not repainted within %.1f s of being uncovered" % REPAINT_WITHIN)
         self.assertTrue(self.still_held("按钮2", after), "the request ended before the page was repainted")
         print("page repainted %.3f s after the cover went, during the held request" % took)
+        self.harness.display.screenshot(self.browser.geometry().frame).save_png(
+            os.path.join(os.environ.get("TARNELO_ARTIFACTS", os.getcwd()), "e2e_held_request_repainted.png"))
 
         box, seen, requests = self.watch_for_box("按钮2", after, timeout=HOLD + 20)
         self.assert_seven_passes(requests, seen)
