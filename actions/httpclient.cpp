@@ -2,7 +2,6 @@
 
 #include "actions/httptransfer.h"
 #include "actions/internethandle.h"
-#include "actions/offthreadcall.h"
 #include "actions/requestaddress.h"
 #include "core/cookieselection.h"
 #include "core/cookiestoreaccess.h"
@@ -76,7 +75,7 @@ QByteArray HttpClient::fetchWith(const std::shared_ptr<InternetHandle> &internet
     // The baseline is what curl accepted, so only the answers' doing comes back.
     const std::vector<CookieRecord> before = transfer.jar();
     QByteArray body;
-    runOffUiThread([&transfer, &body] { body = transfer.perform(); });
+    m_worker.run([&transfer, &body] { body = transfer.perform(); });
     if (cookies) {
         CookieChanges changes = diffCookies(before, transfer.jar());
         std::erase_if(changes.setOrChanged,

@@ -24,6 +24,8 @@
 // also when the read fails part-way (cut, reset, stalled) or passes the size
 // bound, where the bytes up to the bound are kept.
 
+#include "actions/offthreadcall.h"
+
 #include <QByteArray>
 
 #include <chrono>
@@ -90,6 +92,7 @@ private:
     int m_internetHandlesOpened = 0;
     bool m_busy = false;
     std::vector<std::function<void()>> m_waiting;
+    WorkerThread m_worker;  // declared last: gone before anything its jobs use
 };
 
 } // namespace tarnelo

@@ -28,7 +28,8 @@ namespace {
 
 void sleepOnWorker(std::chrono::milliseconds time)
 {
-    runOffUiThread([time] { std::this_thread::sleep_for(time); });
+    WorkerThread worker;
+    worker.run([time] { std::this_thread::sleep_for(time); });
 }
 
 // A window with a button and a line edit, shown and exposed.
@@ -60,6 +61,7 @@ private Q_SLOTS:
     void holdsInputUntilTheCallReturns();
     void dropsInputOfWindowsClosedMeanwhile();
     void passesTheJobsExceptionOn();
+    void servesJobsOneAfterAnother();
 };
 
 void TestOffThreadCall::dispatchesOtherEventsMeanwhile()
@@ -133,7 +135,25 @@ void TestOffThreadCall::dropsInputOfWindowsClosedMeanwhile()
 
 void TestOffThreadCall::passesTheJobsExceptionOn()
 {
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error, runOffUiThread([] { throw std::runtime_error("job failed"); }));
+    WorkerThread worker;
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, worker.run([] { throw std::runtime_error("job failed"); }));
+    int runs = 0;
+    worker.run([&runs] { ++runs; });  // the same thread serves on
+    QCOMPARE(runs, 1);
+}
+
+void TestOffThreadCall::servesJobsOneAfterAnother()
+{
+    WorkerThread worker;
+    std::thread::id first;
+    for (int i = 0; i < 3; ++i) {
+        std::thread::id ran;
+        worker.run([&ran] { ran = std::this_thread::get_id(); });
+        QVERIFY(ran != std::this_thread::get_id());
+        if (i == 0)
+            first = ran;
+        QCOMPARE(ran, first);
+    }
 }
 
 QTEST_MAIN(TestOffThreadCall)
