@@ -2,9 +2,9 @@
 
 namespace tarnelo {
 
-OuterRect centredOuterRect(int screenWidth, int screenHeight, int width, int height)
+QRect centredOuterRect(int screenWidth, int screenHeight, int width, int height)
 {
-    return {centredOrigin(screenWidth, width), centredOrigin(screenHeight, height), width, height};
+    return QRect(centredOrigin(screenWidth, width), centredOrigin(screenHeight, height), width, height);
 }
 
 } // namespace tarnelo

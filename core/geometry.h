@@ -3,15 +3,9 @@
 // Window placement arithmetic. Both windows open centred on the whole primary
 // screen by their outer (frame-inclusive) rectangle, never clamped onto it.
 
-namespace tarnelo {
+#include <QRect>
 
-struct OuterRect {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    friend bool operator==(const OuterRect &, const OuterRect &) = default;
-};
+namespace tarnelo {
 
 // Truncates toward zero, so a window wider than the screen gets a negative edge.
 constexpr int centredOrigin(int screenLength, int windowLength)
@@ -19,7 +13,7 @@ constexpr int centredOrigin(int screenLength, int windowLength)
     return (screenLength - windowLength) / 2;
 }
 
-OuterRect centredOuterRect(int screenWidth, int screenHeight, int width, int height);
+QRect centredOuterRect(int screenWidth, int screenHeight, int width, int height);
 
 inline constexpr int maximumBrowserHeight = 32627;
 

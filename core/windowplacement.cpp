@@ -33,9 +33,9 @@ int scaledLength(int length, double scale)
 
 PixelRect centredDeviceRect(int screenWidth, int screenHeight, int width, int height, double scale)
 {
-    const OuterRect r = centredOuterRect(screenWidth, screenHeight, scaledLength(width, scale),
-                                         scaledLength(height, scale));
-    return {r.left, r.top, r.width, r.height};
+    const QRect r = centredOuterRect(screenWidth, screenHeight, scaledLength(width, scale),
+                                     scaledLength(height, scale));
+    return {r.x(), r.y(), r.width(), r.height()};
 }
 
 PlacementRequest WindowPlacement::start(const PixelRect &outer, std::optional<FrameExtents> frame)

@@ -16,6 +16,8 @@ class QPushButton;
 
 namespace tarnelo {
 
+struct WindowDefinition;
+
 class LauncherWindow : public QWidget
 {
     Q_OBJECT
@@ -37,14 +39,11 @@ Q_SIGNALS:
 
 protected:
     bool event(QEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createControls();
-    bool handleWindowKey(int key);
-    void moveFocus(int step);
+    void createControls(const WindowDefinition &design);
 
     BannerImage m_banner;
     QList<QPushButton *> m_tabOrder;

@@ -5,11 +5,11 @@
 // is made taller. Built from its window definition every time it is created;
 // closing it destroys it with all its live state.
 //
-// The window takes Esc, Tab and Shift+Tab before any control or page sees them.
+// The window takes Esc, Tab and Shift+Tab before any control or page sees them
+// (see windowing::handleWindowKeys).
 
 #include "browser/browserengine.h"
 
-#include <QList>
 #include <QWidget>
 
 class QPushButton;
@@ -19,6 +19,7 @@ namespace tarnelo {
 
 class BrowserBox;
 class NoticeLabel;
+struct WindowDefinition;
 
 class BrowserWindow : public QWidget, public BrowserWindowInterface
 {
@@ -26,7 +27,6 @@ class BrowserWindow : public QWidget, public BrowserWindowInterface
 
 public:
     explicit BrowserWindow(QWebEngineProfile *profile);
-    ~BrowserWindow() override;
 
     QWidget *widget() override { return this; }
     void navigate(const QByteArray &address) override;
@@ -39,16 +39,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls(QWebEngineProfile *profile);
-    int tabStopHolding(const QWidget *focus) const;
+    void createControls(const WindowDefinition &design, QWebEngineProfile *profile);
 
     BrowserBox *m_box = nullptr;
     NoticeLabel *m_notice = nullptr;
-    QList<QPushButton *> m_buttons;
-    QList<QWidget *> m_tabStops;
 };
 
 } // namespace tarnelo

@@ -21,7 +21,7 @@ public:
     {
         for (const tarnelo::ControlDefinition &control : tarnelo::launcherWindowDefinition().controls) {
             if (control.kind == tarnelo::ControlKind::PushButton)
-                (new QPushButton(tarnelo::text(control.caption), this))->setGeometry(tarnelo::toQRect(control.rect));
+                (new QPushButton(tarnelo::text(control.caption), this))->setGeometry(control.rect);
         }
     }
 

@@ -6,20 +6,6 @@
 
 #include <climits>
 
-using tarnelo::OuterRect;
-
-Q_DECLARE_METATYPE(tarnelo::OuterRect)
-
-namespace tarnelo {
-
-char *toString(const OuterRect &r)
-{
-    return QTest::toString(QByteArray::number(r.left) + ',' + QByteArray::number(r.top) + ' '
-                           + QByteArray::number(r.width) + 'x' + QByteArray::number(r.height));
-}
-
-} // namespace tarnelo
-
 class TestGeometry : public QObject
 {
     Q_OBJECT
@@ -63,11 +49,11 @@ void TestGeometry::centredOuterRect_data()
     QTest::addColumn<int>("screenHeight");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::addColumn<OuterRect>("rect");
-    QTest::newRow("launcher on 1024x768") << 1024 << 768 << 363 << 517 << OuterRect{330, 125, 363, 517};
-    QTest::newRow("browser on 1024x768") << 1024 << 768 << 716 << 636 << OuterRect{154, 66, 716, 636};
-    QTest::newRow("launcher on 320x240") << 320 << 240 << 363 << 517 << OuterRect{-21, -138, 363, 517};
-    QTest::newRow("revealed browser on 1024x768") << 1024 << 768 << 716 << 700 << OuterRect{154, 34, 716, 700};
+    QTest::addColumn<QRect>("rect");
+    QTest::newRow("launcher on 1024x768") << 1024 << 768 << 363 << 517 << QRect(330, 125, 363, 517);
+    QTest::newRow("browser on 1024x768") << 1024 << 768 << 716 << 636 << QRect(154, 66, 716, 636);
+    QTest::newRow("launcher on 320x240") << 320 << 240 << 363 << 517 << QRect(-21, -138, 363, 517);
+    QTest::newRow("revealed browser on 1024x768") << 1024 << 768 << 716 << 700 << QRect(154, 34, 716, 700);
 }
 
 void TestGeometry::centredOuterRect()
@@ -76,7 +62,7 @@ void TestGeometry::centredOuterRect()
     QFETCH(int, screenHeight);
     QFETCH(int, width);
     QFETCH(int, height);
-    QFETCH(OuterRect, rect);
+    QFETCH(QRect, rect);
     QCOMPARE(tarnelo::centredOuterRect(screenWidth, screenHeight, width, height), rect);
 }
 

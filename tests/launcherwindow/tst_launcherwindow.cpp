@@ -133,9 +133,7 @@ void TestLauncherWindow::controlsInCreationOrder()
         QWidget *control = controls[i];
         const QString row = QString("control %1 (%2)").arg(i + 1).arg(text(expected.name));
         QVERIFY2(control->objectName() == text(expected.name), qPrintable(row));
-        QVERIFY2(control->geometry()
-                     == QRect(expected.rect.left, expected.rect.top, expected.rect.width, expected.rect.height),
-                 qPrintable(row));
+        QVERIFY2(control->geometry() == expected.rect, qPrintable(row));
         QVERIFY2(control->isVisible(), qPrintable(row));
         if (auto *button = qobject_cast<QPushButton *>(control)) {
             QVERIFY2(expected.kind == ControlKind::PushButton, qPrintable(row));

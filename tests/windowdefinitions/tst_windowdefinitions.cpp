@@ -8,28 +8,16 @@
 
 using tarnelo::ControlDefinition;
 using tarnelo::ControlKind;
-using tarnelo::ControlRect;
 using tarnelo::WindowDefinition;
 
 Q_DECLARE_METATYPE(tarnelo::ControlKind)
-Q_DECLARE_METATYPE(tarnelo::ControlRect)
-
-namespace tarnelo {
-
-char *toString(const ControlRect &r)
-{
-    return QTest::toString(QByteArray::number(r.left) + ',' + QByteArray::number(r.top) + ','
-                           + QByteArray::number(r.width) + ',' + QByteArray::number(r.height));
-}
-
-} // namespace tarnelo
 
 namespace {
 
-bool overlap(const ControlRect &a, const ControlRect &b)
+bool overlap(const QRect &a, const QRect &b)
 {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height
-        && b.top < a.top + a.height;
+    return a.x() < b.x() + b.width() && b.x() < a.x() + a.width() && a.y() < b.y() + b.height()
+        && b.y() < a.y() + a.height();
 }
 
 const WindowDefinition &windowNamed(const QByteArray &name)
@@ -56,6 +44,8 @@ private Q_SLOTS:
     void browserControls();
     void noControlsOverlap_data();
     void noControlsOverlap();
+    void looksOnGradientLabelsOnly_data();
+    void looksOnGradientLabelsOnly();
     void findControlRejectsUnknownNames_data();
     void findControlRejectsUnknownNames();
 };
@@ -93,7 +83,7 @@ void TestWindowDefinitions::addControlColumns()
 {
     QTest::addColumn<int>("position");  // creation order, from 1
     QTest::addColumn<ControlKind>("kind");
-    QTest::addColumn<ControlRect>("rect");
+    QTest::addColumn<QRect>("rect");
     QTest::addColumn<QByteArray>("caption");  // UTF-8; null: any non-empty single line
 }
 
@@ -102,7 +92,7 @@ void TestWindowDefinitions::checkControl(const WindowDefinition &window)
 {
     QFETCH(int, position);
     QFETCH(ControlKind, kind);
-    QFETCH(ControlRect, rect);
+    QFETCH(QRect, rect);
     QFETCH(QByteArray, caption);
 
     const QByteArray name = QTest::currentDataTag();
@@ -126,28 +116,28 @@ void TestWindowDefinitions::launcherControls_data()
     addControlColumns();
     const auto button = ControlKind::PushButton;
     const auto label = ControlKind::GradientLabel;
-    QTest::newRow("按钮1") << 1 << button << ControlRect{8, 169, 104, 25} << QByteArray("点亮QQ空间");
-    QTest::newRow("按钮2") << 2 << button << ControlRect{248, 169, 104, 25} << QByteArray("点亮QQ邮箱");
-    QTest::newRow("按钮3") << 3 << button << ControlRect{8, 209, 104, 25} << QByteArray("点亮WEBQQ");
-    QTest::newRow("按钮4") << 4 << button << ControlRect{128, 169, 104, 25} << QByteArray("点亮手机QQ");
-    QTest::newRow("按钮8") << 5 << button << ControlRect{128, 409, 104, 25} << QByteArray("点亮DNF7级非原创");
-    QTest::newRow("按钮7") << 6 << button << ControlRect{248, 369, 104, 25} << QByteArray("点亮QQ西游非原创");
-    QTest::newRow("按钮6") << 7 << button << ControlRect{248, 249, 104, 25} << QByteArray("点亮搜搜百科");
-    QTest::newRow("按钮5") << 8 << button << ControlRect{128, 249, 104, 25} << QByteArray("点亮搜搜个人中心");
-    QTest::newRow("按钮9") << 9 << button << ControlRect{8, 249, 104, 25} << QByteArray("点亮QQ相册");
-    QTest::newRow("按钮10") << 10 << button << ControlRect{128, 289, 104, 25} << QByteArray("点亮QQ家园");
-    QTest::newRow("按钮11") << 11 << button << ControlRect{8, 289, 104, 25} << QByteArray("点亮QQ书签");
-    QTest::newRow("按钮12") << 12 << button << ControlRect{248, 289, 104, 25} << QByteArray("点亮财付通");
-    QTest::newRow("标签1") << 13 << label << ControlRect{-16, 448, 384, 40} << QByteArray();
-    QTest::newRow("标签2") << 14 << label << ControlRect{0, 128, 360, 32} << QByteArray("标签");
-    QTest::newRow("按钮13") << 15 << button << ControlRect{8, 328, 104, 24} << QByteArray("点亮丝路英雄");
-    QTest::newRow("按钮14") << 16 << button << ControlRect{128, 328, 104, 24} << QByteArray("点亮小熊梦工厂");
-    QTest::newRow("按钮15") << 17 << button << ControlRect{248, 328, 104, 24} << QByteArray("点亮3366小游戏");
-    QTest::newRow("按钮16") << 18 << button << ControlRect{8, 368, 104, 24} << QByteArray("点亮企鹅宝贝");
-    QTest::newRow("按钮17") << 19 << button << ControlRect{128, 368, 104, 24} << QByteArray("点亮游戏人生");
-    QTest::newRow("按钮18") << 20 << button << ControlRect{248, 208, 104, 24} << QByteArray("点亮QQ宝贝");
-    QTest::newRow("按钮19") << 21 << button << ControlRect{8, 408, 104, 24} << QByteArray("点亮QQ播客非原创");
-    QTest::newRow("按钮20") << 22 << button << ControlRect{128, 208, 104, 24} << QByteArray("点亮QQ朋友");
+    QTest::newRow("按钮1") << 1 << button << QRect(8, 169, 104, 25) << QByteArray("点亮QQ空间");
+    QTest::newRow("按钮2") << 2 << button << QRect(248, 169, 104, 25) << QByteArray("点亮QQ邮箱");
+    QTest::newRow("按钮3") << 3 << button << QRect(8, 209, 104, 25) << QByteArray("点亮WEBQQ");
+    QTest::newRow("按钮4") << 4 << button << QRect(128, 169, 104, 25) << QByteArray("点亮手机QQ");
+    QTest::newRow("按钮8") << 5 << button << QRect(128, 409, 104, 25) << QByteArray("点亮DNF7级非原创");
+    QTest::newRow("按钮7") << 6 << button << QRect(248, 369, 104, 25) << QByteArray("点亮QQ西游非原创");
+    QTest::newRow("按钮6") << 7 << button << QRect(248, 249, 104, 25) << QByteArray("点亮搜搜百科");
+    QTest::newRow("按钮5") << 8 << button << QRect(128, 249, 104, 25) << QByteArray("点亮搜搜个人中心");
+    QTest::newRow("按钮9") << 9 << button << QRect(8, 249, 104, 25) << QByteArray("点亮QQ相册");
+    QTest::newRow("按钮10") << 10 << button << QRect(128, 289, 104, 25) << QByteArray("点亮QQ家园");
+    QTest::newRow("按钮11") << 11 << button << QRect(8, 289, 104, 25) << QByteArray("点亮QQ书签");
+    QTest::newRow("按钮12") << 12 << button << QRect(248, 289, 104, 25) << QByteArray("点亮财付通");
+    QTest::newRow("标签1") << 13 << label << QRect(-16, 448, 384, 40) << QByteArray();
+    QTest::newRow("标签2") << 14 << label << QRect(0, 128, 360, 32) << QByteArray("标签");
+    QTest::newRow("按钮13") << 15 << button << QRect(8, 328, 104, 24) << QByteArray("点亮丝路英雄");
+    QTest::newRow("按钮14") << 16 << button << QRect(128, 328, 104, 24) << QByteArray("点亮小熊梦工厂");
+    QTest::newRow("按钮15") << 17 << button << QRect(248, 328, 104, 24) << QByteArray("点亮3366小游戏");
+    QTest::newRow("按钮16") << 18 << button << QRect(8, 368, 104, 24) << QByteArray("点亮企鹅宝贝");
+    QTest::newRow("按钮17") << 19 << button << QRect(128, 368, 104, 24) << QByteArray("点亮游戏人生");
+    QTest::newRow("按钮18") << 20 << button << QRect(248, 208, 104, 24) << QByteArray("点亮QQ宝贝");
+    QTest::newRow("按钮19") << 21 << button << QRect(8, 408, 104, 24) << QByteArray("点亮QQ播客非原创");
+    QTest::newRow("按钮20") << 22 << button << QRect(128, 208, 104, 24) << QByteArray("点亮QQ朋友");
 }
 
 void TestWindowDefinitions::launcherControls()
@@ -159,12 +149,12 @@ void TestWindowDefinitions::browserControls_data()
 {
     addControlColumns();
     const auto button = ControlKind::PushButton;
-    QTest::newRow("网页") << 1 << ControlKind::WebBrowserBox << ControlRect{0, 0, 704, 560} << QByteArray("");
-    QTest::newRow("公告") << 2 << ControlKind::NoticeLabel << ControlRect{8, 568, 696, 24}
+    QTest::newRow("网页") << 1 << ControlKind::WebBrowserBox << QRect(0, 0, 704, 560) << QByteArray("");
+    QTest::newRow("公告") << 2 << ControlKind::NoticeLabel << QRect(8, 568, 696, 24)
                         << QByteArray("如果点亮失败,尝试重试即可\xEF\xBC\x81");
-    QTest::newRow("按钮1") << 3 << button << ControlRect{568, 632, 104, 24} << QByteArray("点亮DNF7级");
-    QTest::newRow("按钮2") << 4 << button << ControlRect{448, 632, 104, 24} << QByteArray("点亮QQ西游6级");
-    QTest::newRow("按钮3") << 5 << button << ControlRect{304, 632, 120, 25} << QByteArray("点亮QQ播客");
+    QTest::newRow("按钮1") << 3 << button << QRect(568, 632, 104, 24) << QByteArray("点亮DNF7级");
+    QTest::newRow("按钮2") << 4 << button << QRect(448, 632, 104, 24) << QByteArray("点亮QQ西游6级");
+    QTest::newRow("按钮3") << 5 << button << QRect(304, 632, 120, 25) << QByteArray("点亮QQ播客");
 }
 
 void TestWindowDefinitions::browserControls()
@@ -188,6 +178,18 @@ void TestWindowDefinitions::noControlsOverlap()
             QVERIFY2(!overlap(controls[i].rect, controls[j].rect), pair.constData());
         }
     }
+}
+
+// The window draws each gradient label from its look; no other control has one.
+void TestWindowDefinitions::looksOnGradientLabelsOnly_data()
+{
+    noControlsOverlap_data();
+}
+
+void TestWindowDefinitions::looksOnGradientLabelsOnly()
+{
+    for (const ControlDefinition &control : windowNamed(QTest::currentDataTag()).controls)
+        QVERIFY2((control.kind == ControlKind::GradientLabel) == (control.look != nullptr), control.name);
 }
 
 void TestWindowDefinitions::findControlRejectsUnknownNames_data()
