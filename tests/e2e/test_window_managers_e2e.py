@@ -2,8 +2,9 @@
 """The program under each window manager of the desktops that Debian 12 users
 run, and on screens from 320x480 to 3840x2160 at Qt scale factors from 1 to 2
 (and bad ones), each row on an X server of its own: the launcher at its outer
-rectangle measured with the frame the manager reports (_NET_FRAME_EXTENTS), the
-background between its buttons painted, Tab order and Esc; the browser window
+rectangle measured with the frame the manager reports (_NET_FRAME_EXTENTS), kept
+when another client resizes it, the background between its buttons painted, Tab
+order and Esc; the browser window
 at its rectangle and 700 high after a reveal; under each manager one action
 press; exit code 0 at the end.
 
@@ -163,6 +164,9 @@ class WindowManagerTest(ActionSession):
         allowed = self.launcher.property("_NET_WM_ALLOWED_ACTIONS") or ""
         self.assertNotIn("MAXIMIZE", allowed, "maximise offered under %s" % wm)
         self.assert_background_between_buttons(self.launcher, 1)
+        # Another client resizes it (icewm grants that): its size comes back.
+        self.harness.display.x("xdotool", "windowsize", str(self.launcher.id), "210", "179")
+        self.assert_placed(self.launcher, th.Rect(330, 125, 363, 517), wm, 0, "launcher resized by another client")
         # Shift+Tab from 按钮1 wraps to 按钮20; from there Tab, Tab (按钮1,
         # 按钮2) and Shift+Tab come back to 按钮1.
         self.press_key_then_expect_page(["shift+Tab"], PENGYOU_HOST)
