@@ -157,11 +157,8 @@ WindowPlacer::WindowPlacer(QWidget *window, const PixelRect &outer) : QObject(wi
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, &WindowPlacer::look);
     xcb_connection_t *c = x11Connection();
-    if (!c) {
-        // Not X11: Qt places the window as well as it can.
-        m_window->setFixedSize(QSize(outer.width, outer.height));
-        return;
-    }
+    if (!c)
+        return;  // not X11: the fixed size Qt was given is all there is
     m_id = uint32_t(window->winId());
     m_frameExtentsAtom = atom(c, "_NET_FRAME_EXTENTS");
     m_managed = windowManagerPresent(c);
@@ -184,8 +181,10 @@ WindowPlacer *WindowPlacer::of(const QWidget *window)
 
 void WindowPlacer::setOuterHeight(int height)
 {
-    if (!m_id)
+    if (!m_id) {
+        m_window->setFixedHeight(std::max(1, int(std::lround(height / scaleOf(m_window)))));
         return;
+    }
     // Where a placed window stands now (the user may just have moved it);
     // one still being placed may be caught half way into its frame, and goes
     // to the corner it is being taken to.
