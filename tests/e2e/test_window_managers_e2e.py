@@ -16,7 +16,7 @@ metacity, xfwm4 with a window taller than the screen): then only the top edge
 may differ, and only downwards."""
 
 import math
-import os
+import time
 
 import tarnelo_harness as th
 from actionsession import ActionSession, BOX, BROWSER, LAUNCHER, LOGIN_PATH, NO_STORE, START_TIMEOUT
@@ -121,8 +121,11 @@ class WindowManagerTest(ActionSession):
     def press_key_then_expect_page(self, keys, host):
         """Keys typed into the launcher, then Space on the button they reach: its page is asked for."""
         after = self.last_seq()
-        self.launcher.key(*keys)
-        self.launcher.key("space")
+        # The manager gives the focus first; Qt takes it when it reads the
+        # FocusIn that follows, and keys before that go nowhere.
+        self.launcher.activate()
+        time.sleep(0.3)
+        self.launcher.key(*keys, "space")
         got = self.harness.server.wait_requests(
             1, 20, lambda r: r["seq"] > after and ("Host: " + host) in r["headers"])
         self.assertTrue(got, "%s then Space asked %s for nothing; stderr:\n%s"
@@ -134,6 +137,8 @@ class WindowManagerTest(ActionSession):
     def reveal_by_keys(self):
         """Tab from 按钮1 to 按钮8 (the fifth in the tab order), Space: the log-in page, 700 high."""
         after = self.last_seq()
+        self.launcher.activate()
+        time.sleep(0.3)
         self.launcher.key("Tab", "Tab", "Tab", "Tab", "space")
         page = self.harness.server.wait_requests(
             1, 20, lambda r: r["seq"] > after and r["target"] == LOGIN_PATH)
@@ -199,6 +204,8 @@ class WindowManagerTest(ActionSession):
         tolerance = 0 if scale == int(scale) else 2
         self.assert_placed(self.launcher, centred(size, (363, 517), scale), wm, tolerance, "launcher")
         self.assert_background_between_buttons(self.launcher, scale)
+        self.launcher.activate()
+        time.sleep(0.3)
         self.launcher.key("space")  # 按钮1 has the focus first
         browser = self.browser_window()
         expected = centred(size, (716, 636), scale)
