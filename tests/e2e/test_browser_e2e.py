@@ -55,11 +55,18 @@ NO_STORE = {"headers": [["Cache-Control", "no-store"]],
             "html": "<!DOCTYPE html><html><head><meta charset='utf-8'><title>page</title></head>"
                     "<body><p>Tarnelo test server</p></body></html>"}
 
-# A page that tells the server which keys reached it.
+# A page that tells the server which keys reached it, one report after the
+# other: fetches started at once may reach the server in any order.
 KEY_PAGE = """<!DOCTYPE html><html><head><meta charset="utf-8"><title>keys</title></head><body>
+<script>
+let reported = Promise.resolve();
+function report(key) {
+  reported = reported.then(() => fetch('/key?k=' + encodeURIComponent(key))).catch(() => {});
+}
+</script>
 <input id="first" autofocus
        style="position:absolute;left:20px;top:20px;width:300px;height:30px;background:rgb(255,255,0)"
-       onkeydown="fetch('/key?k=' + encodeURIComponent(event.key))">
+       onkeydown="report(event.key)">
 <input id="second" style="position:absolute;left:20px;top:80px;width:300px;height:30px"
        onfocus="fetch('/focus2')">
 </body></html>"""
