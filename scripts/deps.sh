@@ -13,6 +13,7 @@ tarnelo_packages=(
     iproute2 curl python3
     dpkg-dev file
 )
+tarnelo_lean_packages=()
 # Only the test run needs these: the no-disk check (strace), the menu entry's
 # check, the sanitizer and fuzz build (clang and its runtimes) and memcheck;
 # the screen reader's view (a D-Bus session with at-spi2-core's accessibility
@@ -20,16 +21,20 @@ tarnelo_packages=(
 # without a session bus meets the autolaunch it must not trigger.
 if [ -n "${tarnelo_test_tools:-}" ]; then
     tarnelo_packages+=(strace desktop-file-utils clang libclang-rt-14-dev valgrind)
-    tarnelo_packages+=(dbus at-spi2-core python3-pyatspi dbus-x11)
+    # These come without their recommended packages: those of the desktops'
+    # window managers and of devscripts would double the download and the time
+    # apt takes, and the tests need none of them.
+    tarnelo_lean_packages+=(dbus at-spi2-core python3-pyatspi dbus-x11)
     # The Debian package's checks: lintian, appstreamcli, hardening-check.
-    tarnelo_packages+=(lintian appstream devscripts)
+    tarnelo_lean_packages+=(lintian appstream devscripts)
     # The window managers of the desktops the program is tried under.
-    tarnelo_packages+=(kwin-x11 xfwm4 mutter metacity icewm)
+    tarnelo_lean_packages+=(kwin-x11 xfwm4 mutter metacity icewm)
 fi
 
+# tarnelo_missing_packages <package>...: prints those not installed.
 tarnelo_missing_packages() {
     local p
-    for p in "${tarnelo_packages[@]}"; do
+    for p in "$@"; do
         if [ "$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null)" != "install ok installed" ]; then
             printf '%s\n' "$p"
         fi
@@ -37,15 +42,22 @@ tarnelo_missing_packages() {
 }
 
 tarnelo_install_deps() {
-    local missing
-    missing=$(tarnelo_missing_packages)
-    [ -z "$missing" ] && return 0
+    local missing lean
+    missing=$(tarnelo_missing_packages "${tarnelo_packages[@]}")
+    lean=$(tarnelo_missing_packages "${tarnelo_lean_packages[@]}")
+    [ -z "$missing$lean" ] && return 0
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
-    echo "Installing missing packages:" $missing
+    echo "Installing missing packages:" $missing $lean
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
     # shellcheck disable=SC2086 # one word per package
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q &&
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing
+    if [ -n "$missing" ]; then
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing || return 1
+    fi
+    # shellcheck disable=SC2086
+    if [ -n "$lean" ]; then
+        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $lean || return 1
+    fi
 }
 
 tarnelo_install_deps || { echo "deps.sh: could not install the build packages" >&2; return 1 2>/dev/null || exit 1; }

@@ -4,7 +4,8 @@
 # focus, so ctest runs them one after the other; the soak test, which mostly
 # waits out half-second passes, runs beside them on a second display, and so
 # does the window-manager test, which makes an X server of its own for each of
-# its managers, screens and scale factors. Then the
+# its managers, screens and scale factors. The long hostile-server,
+# held-request and package tests (label "side") run on a third. Then the
 # sanitizer build runs the unit tests and fuzz targets. Fails when any run fails.
 set -euo pipefail
 
@@ -32,7 +33,9 @@ trap 'exit 130' INT TERM
 tarnelo_start_x 1024x768x24
 soak_display=$DISPLAY
 tarnelo_start_x 1024x768x24
-echo "Tests run on $DISPLAY, the soak test on $soak_display"
+side_display=$DISPLAY
+tarnelo_start_x 1024x768x24
+echo "Tests run on $DISPLAY, the soak and window-manager tests on $soak_display, the side tests on $side_display"
 
 export QT_QPA_PLATFORM=xcb
 export QT_QUICK_BACKEND=software
@@ -80,6 +83,12 @@ set -m  # each background job its own process group, so stop_all ends it whole
     >"$logs/soak" 2>&1 &
 background+=($!)
 soak_job=$!
+# The long, mostly waiting tests of the hostile server, the held request and
+# the package, from the tests folder so that their Testing/ log is their own.
+(cd build-tests/tests && DISPLAY=$side_display ctest -L side --output-on-failure --timeout 300) \
+    >"$logs/side" 2>&1 &
+background+=($!)
+side_job=$!
 (renice -n 19 -p "$BASHPID" >/dev/null; sanitizer_build_and_fuzz) >"$logs/sanitizer" 2>&1 &
 background+=($!)
 sanitizer_job=$!
@@ -87,7 +96,9 @@ set +m
 
 set +e
 status=0
-(cd build-tests && ctest -LE 'soak|wm' --output-on-failure --timeout 300) || status=1
+(cd build-tests && ctest -LE 'soak|wm|side' --output-on-failure --timeout 300) || status=1
+wait "$side_job" || status=1
+echo "--- side tests"; cat "$logs/side"
 wait "$soak_job" || status=1
 echo "--- soak and window-manager tests"; cat "$logs/soak"
 wait "$sanitizer_job"
