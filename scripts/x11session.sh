@@ -19,12 +19,14 @@ tarnelo_free_display() {
 
 # The command line that starts window manager $1 on an X server of its own:
 # openbox, kwin_x11, xfwm4, mutter, metacity, icewm; "none" for no manager.
-# kwin, mutter and metacity want a D-Bus session bus.
+# kwin, mutter, metacity and xfwm4 (its settings come through Xfconf) want a
+# D-Bus session bus: each gets one of its own from dbus-run-session, whatever
+# DBUS_SESSION_BUS_ADDRESS the caller has (run-tests.sh sets it to disabled:).
 tarnelo_wm_command() {
     case "$1" in
         openbox) echo "openbox" ;;
         kwin_x11) echo "dbus-run-session -- kwin_x11 --replace" ;;
-        xfwm4) echo "xfwm4 --compositor=off --sm-client-disable" ;;
+        xfwm4) echo "dbus-run-session -- xfwm4 --compositor=off --sm-client-disable" ;;
         mutter) echo "dbus-run-session -- mutter --x11 --replace --sm-disable" ;;
         metacity) echo "dbus-run-session -- metacity --replace --sm-disable" ;;
         icewm) echo "icewm" ;;
