@@ -2,8 +2,8 @@
 
 #include "app/enginemodule.h"
 #include "app/sandboxcheck.h"
-#include "app/skinstyle.h"
-#include "app/windowing.h"
+#include "platform/skinstyle.h"
+#include "platform/windowing.h"
 #include "browser/browserengine.h"
 #include "browser/browserwindowcontroller.h"
 #include "launcher/bannerimage.h"

@@ -1,6 +1,6 @@
-#include "app/accessibility.h"
+#include "platform/accessibility.h"
 #include "app/frame.h"
-#include "app/windowing.h"
+#include "platform/windowing.h"
 
 #include <QApplication>
 #include <QFont>

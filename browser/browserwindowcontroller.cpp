@@ -1,6 +1,6 @@
 #include "browser/browserwindowcontroller.h"
 
-#include "app/windowing.h"
+#include "platform/windowing.h"
 #include "browser/browserengine.h"
 #include "core/geometry.h"
 

@@ -1,6 +1,6 @@
 #include "launcher/launcherwindow.h"
 
-#include "app/windowbuild.h"
+#include "platform/windowbuild.h"
 #include "launcher/gradientlabel.h"
 #include "resources/windowdefinitions.h"
 

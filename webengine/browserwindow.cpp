@@ -1,6 +1,6 @@
 #include "webengine/browserwindow.h"
 
-#include "app/windowbuild.h"
+#include "platform/windowbuild.h"
 #include "resources/windowdefinitions.h"
 #include "webengine/browserbox.h"
 #include "webengine/noticelabel.h"

@@ -4,7 +4,7 @@
 // drawing this text pays (font files, shaping, the glyph cache) and nothing of
 // Tarnelo's own: no banner, gradient labels, skin or window placement.
 
-#include "app/windowing.h"
+#include "platform/windowing.h"
 #include "resources/windowdefinitions.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // openbox and the real web engine. Pages load from nowhere here (the service
 // hosts do not resolve); what the server sees is covered end to end.
 
-#include "app/accessibility.h"
-#include "app/windowing.h"
+#include "platform/accessibility.h"
+#include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
 #include "core/guidetable.h"
 #include "core/lastresponseslot.h"

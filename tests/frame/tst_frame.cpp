@@ -3,8 +3,8 @@
 
 #include "app/frame.h"
 #include "app/responseslot.h"
-#include "app/skinstyle.h"
-#include "app/windowing.h"
+#include "platform/skinstyle.h"
+#include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
 #include "core/guidetable.h"
 #include "launcher/launcherwindow.h"

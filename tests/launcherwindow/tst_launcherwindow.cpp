@@ -1,8 +1,8 @@
 // The launcher as the user sees it: a real window on the X server with openbox,
 // its outer rectangle, the pixels it shows and its keyboard.
 
-#include "app/accessibility.h"
-#include "app/windowing.h"
+#include "platform/accessibility.h"
+#include "platform/windowing.h"
 #include "launcher/bannerimage.h"
 #include "launcher/gradientlabel.h"
 #include "launcher/launcherwindow.h"

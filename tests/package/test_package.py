@@ -45,7 +45,7 @@ ICON_SIZES = (16, 32, 48, 64, 128, 256)
 EXPLAINED_LINTIAN_TAGS = {
 }
 # The folders of the source whose code reads the environment.
-PROGRAM_SOURCES = ("app", "actions", "browser", "core", "launcher", "resources", "webengine")
+PROGRAM_SOURCES = ("app", "actions", "browser", "core", "launcher", "platform", "resources", "webengine")
 
 options = argparse.Namespace()
 package = argparse.Namespace(deb=None, root=None, scratch=None, multiarch=None)

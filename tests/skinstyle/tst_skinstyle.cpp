@@ -1,7 +1,7 @@
 // The control skin on real widgets on the X display: which controls it takes
 // over, when, and what their pixels look like.
 
-#include "app/skinstyle.h"
+#include "platform/skinstyle.h"
 
 #include <QApplication>
 #include <QCheckBox>

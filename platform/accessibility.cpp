@@ -1,4 +1,4 @@
-#include "app/accessibility.h"
+#include "platform/accessibility.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -2,8 +2,8 @@
 // edits, group boxes, combo and spin boxes, and the arrows they share with
 // push buttons that have a menu.
 
-#include "app/skinpaint.h"
-#include "app/skinstyle.h"
+#include "platform/skinpaint.h"
+#include "platform/skinstyle.h"
 
 #include <QAbstractSpinBox>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "app/skinstyle.h"
+#include "platform/skinstyle.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/windowplacer.h"
+#include "platform/windowplacer.h"
 
 #include <QEvent>
 #include <QGuiApplication>

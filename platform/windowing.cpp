@@ -1,6 +1,6 @@
-#include "app/windowing.h"
+#include "platform/windowing.h"
 
-#include "app/windowplacer.h"
+#include "platform/windowplacer.h"
 #include "core/windowplacement.h"
 
 #include <QFont>

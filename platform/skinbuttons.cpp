@@ -1,7 +1,7 @@
 // The skin's push buttons: bevel, focus rectangle and caption.
 
-#include "app/skinpaint.h"
-#include "app/skinstyle.h"
+#include "platform/skinpaint.h"
+#include "platform/skinstyle.h"
 
 #include <QPainter>
 #include <QStyleOption>

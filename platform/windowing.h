@@ -5,7 +5,7 @@
 // and icon, and ending the process.
 //
 // On X11 the window manager owns the frame and reports it when it likes (before
-// mapping, after, or never). A WindowPlacer (app/windowplacer.h) belongs to each
+// mapping, after, or never). A WindowPlacer (platform/windowplacer.h) belongs to each
 // placed window and keeps its outer rectangle: every length of the design is
 // scaled by Qt's scale factor and placed in device pixels.
 

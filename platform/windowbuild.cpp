@@ -1,6 +1,6 @@
-#include "app/windowbuild.h"
+#include "platform/windowbuild.h"
 
-#include "app/windowing.h"
+#include "platform/windowing.h"
 #include "resources/windowdefinitions.h"
 
 #include <QApplication>
