@@ -16,13 +16,13 @@ metacity, xfwm4 with a window taller than the screen): then only the top edge
 may differ, and only downwards."""
 
 import math
-import time
 
 import tarnelo_harness as th
 from actionsession import ActionSession, BOX, BROWSER, LAUNCHER, LOGIN_PATH, NO_STORE, START_TIMEOUT
 
 PRESS_TIMEOUT = 30
 PLACE_TIMEOUT = 5
+PAINT_TIMEOUT = 30
 # A pixel of plain background between the launcher's buttons (client units).
 BETWEEN_BUTTONS = (120, 300)
 BACKGROUND = (236, 236, 236)
@@ -110,39 +110,65 @@ class WindowManagerTest(ActionSession):
         return geometry
 
     def assert_background_between_buttons(self, window, scale):
+        """The pixel between the buttons shows the background, once the program
+        has painted: a loaded machine maps the window seconds before the first
+        paint (black or the manager's colour until then). The point is read
+        where the window is at each look, as a manager may still move it."""
         x, y = (scaled(v, scale) for v in BETWEEN_BUTTONS)
-        client = window.geometry().client
-        probe = th.Rect(client.x + x, client.y + y, 1, 1)
-        pixels = []
-        th.wait_until(lambda: pixels.append(self.harness.display.screenshot(probe).pixel(0, 0))
-                      or pixels[-1] == BACKGROUND, 5, 0.2)
-        self.assertEqual(pixels[-1], BACKGROUND, "the launcher's background between its buttons at %s" % (probe,))
+        seen = []
+
+        def probe():
+            client = window.geometry().client
+            point = th.Rect(client.x + x, client.y + y, 1, 1)
+            seen.append((point, self.harness.display.screenshot(point).pixel(0, 0)))
+            return seen[-1][1] == BACKGROUND
+        if not th.wait_until(probe, PAINT_TIMEOUT, 0.2):
+            self.fail("the launcher's background between its buttons at %s is %s (window %s); screen in %s"
+                      % (seen[-1][0], seen[-1][1], window.geometry(), self.harness.save_screenshot("background")))
 
     def press_key_then_expect_page(self, keys, host):
         """Keys typed into the launcher, then Space on the button they reach: its page is asked for."""
         after = self.last_seq()
-        # The manager gives the focus first; Qt takes it when it reads the
-        # FocusIn that follows, and keys before that go nowhere.
-        self.launcher.activate()
-        time.sleep(0.3)
         self.launcher.key(*keys, "space")
         got = self.harness.server.wait_requests(
-            1, 20, lambda r: r["seq"] > after and ("Host: " + host) in r["headers"])
-        self.assertTrue(got, "%s then Space asked %s for nothing; stderr:\n%s"
-                        % (" ".join(keys) or "nothing", host, self.app.stderr()[-3000:]))
+            1, PRESS_TIMEOUT, lambda r: r["seq"] > after and ("Host: " + host) in r["headers"])
+        self.assertTrue(got, "%s then Space asked %s for nothing; %s; stderr:\n%s"
+                        % (" ".join(keys) or "nothing", host, self.focus_report(after), self.app.stderr()[-3000:]))
+        self.wait_browser_focused()
+
+    def focus_report(self, after):
+        """Where the keys went, for a failure message: the window with the input
+        focus, the active one, what was asked for since, and a screenshot."""
+        shot = self.harness.save_screenshot("keys-lost")
+        focus = self.harness.display.x("xdotool", "getwindowfocus", check=False).stdout.strip()
+        active = self.harness.display.x("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False).stdout.strip()
+        asked = [r["target"] for r in self.harness.server.requests() if r["seq"] > after]
+        return "focus on %s (launcher %d), %s, asked since: %s, screen in %s" % (
+            focus, self.launcher.id, active, asked, shot)
 
     def browser_window(self):
         return self.harness.wait_window(BROWSER, self.app, timeout=START_TIMEOUT)
 
+    def wait_browser_focused(self):
+        """A button that opens a page brings the browser window forward and gives
+        it the focus. A busy manager does that seconds later; keys typed into
+        the launcher before then would go to the browser window the moment it
+        takes the focus, since activating the launcher again finds it already
+        active and returns at once. So the browser window's turn comes first."""
+        browser = self.browser_window()
+        focused = th.wait_until(lambda: self.harness.display.x(
+            "xdotool", "getwindowfocus", check=False).stdout.strip() == str(browser.id), PRESS_TIMEOUT, 0.1)
+        self.assertTrue(focused, "the browser window did not get the focus after a page was opened; %s"
+                        % self.focus_report(self.last_seq()))
+        return browser
+
     def reveal_by_keys(self):
         """Tab from 按钮1 to 按钮8 (the fifth in the tab order), Space: the log-in page, 700 high."""
         after = self.last_seq()
-        self.launcher.activate()
-        time.sleep(0.3)
         self.launcher.key("Tab", "Tab", "Tab", "Tab", "space")
         page = self.harness.server.wait_requests(
-            1, 20, lambda r: r["seq"] > after and r["target"] == LOGIN_PATH)
-        self.assertTrue(page, "按钮8 asked for no log-in page")
+            1, PRESS_TIMEOUT, lambda r: r["seq"] > after and r["target"] == LOGIN_PATH)
+        self.assertTrue(page, "按钮8 asked for no log-in page; %s" % self.focus_report(after))
 
     def close_all(self, browser):
         browser.key("Escape")
@@ -204,10 +230,8 @@ class WindowManagerTest(ActionSession):
         tolerance = 0 if scale == int(scale) else 2
         self.assert_placed(self.launcher, centred(size, (363, 517), scale), wm, tolerance, "launcher")
         self.assert_background_between_buttons(self.launcher, scale)
-        self.launcher.activate()
-        time.sleep(0.3)
         self.launcher.key("space")  # 按钮1 has the focus first
-        browser = self.browser_window()
+        browser = self.wait_browser_focused()
         expected = centred(size, (716, 636), scale)
         placed = self.assert_placed(browser, expected, wm, tolerance, "browser window")
         self.reveal_by_keys()
