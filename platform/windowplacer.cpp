@@ -25,6 +25,10 @@ namespace {
 // long an answer to a request may take.
 constexpr int quietMs = 40;
 constexpr int answerMs = 200;
+// How long a request without any configure in answer is waited for: a busy
+// manager answers seconds late, and a position looked at before then is not
+// its decision but the window's old one.
+constexpr int unansweredMs = 2000;
 // How long a window manager that offers _NET_REQUEST_FRAME_EXTENTS may take to
 // answer it before the window is shown anyway.
 constexpr auto frameAnswerWait = std::chrono::milliseconds(250);
@@ -223,8 +227,13 @@ bool WindowPlacer::nativeEventFilter(const QByteArray &eventType, void *message,
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     switch (event->response_type & 0x7f) {
     case XCB_CONFIGURE_NOTIFY:
-        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_id)
+        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == m_id) {
+            // Sequence numbers count up from the request; a configure with one
+            // below it was sent before the server had read the request.
+            if (std::int32_t(event->full_sequence - m_requestSequence) >= 0)
+                m_answered = true;
             schedule();
+        }
         break;
     case XCB_MAP_NOTIFY:
         if (reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == m_id)
@@ -268,6 +277,10 @@ void WindowPlacer::look()
     xcb_connection_t *c = x11Connection();
     if (!c || !m_window)
         return;
+    if (!m_answered && m_sinceRequest.isValid() && m_sinceRequest.elapsed() < unansweredMs) {
+        m_quiet.start(answerMs);
+        return;
+    }
     const std::optional<PixelRect> client = xClientRect(c, m_id);
     if (!client)
         return;
@@ -301,10 +314,12 @@ void WindowPlacer::ask(const PlacementRequest &request)
     // (openbox) pull a growing window back onto the screen.
     const uint32_t values[] = {uint32_t(request.clientX), uint32_t(request.clientY), uint32_t(request.clientWidth),
                                uint32_t(request.clientHeight)};
-    xcb_configure_window(c, m_id,
-                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                             | XCB_CONFIG_WINDOW_HEIGHT,
-                         values);
+    m_requestSequence = xcb_configure_window(c, m_id,
+                                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                                 | XCB_CONFIG_WINDOW_HEIGHT,
+                                             values)
+                            .sequence;
+    m_answered = false;
     xcb_flush(c);
     m_sinceRequest.start();
     schedule();

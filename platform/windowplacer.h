@@ -63,6 +63,11 @@ private:
     bool m_hintsStale = false;
     QTimer m_quiet;
     QElapsedTimer m_sinceRequest;
+    // The last request's sequence number, and whether a configure of the
+    // window generated after the server read it (the manager's answer, moved
+    // or not) has come in yet.
+    std::uint32_t m_requestSequence = 0;
+    bool m_answered = true;
     std::uint32_t m_frameExtentsAtom = 0;
 };
 
