@@ -132,8 +132,9 @@ class WindowManagerTest(ActionSession):
         self.launcher.key(*keys, "space")
         got = self.harness.server.wait_requests(
             1, PRESS_TIMEOUT, lambda r: r["seq"] > after and ("Host: " + host) in r["headers"])
-        self.assertTrue(got, "%s then Space asked %s for nothing; %s; stderr:\n%s"
-                        % (" ".join(keys) or "nothing", host, self.focus_report(after), self.app.stderr()[-3000:]))
+        if not got:
+            self.fail("%s then Space asked %s for nothing; %s; stderr:\n%s"
+                      % (" ".join(keys) or "nothing", host, self.focus_report(after), self.app.stderr()[-3000:]))
         self.wait_browser_focused()
 
     def focus_report(self, after):
@@ -158,8 +159,9 @@ class WindowManagerTest(ActionSession):
         browser = self.browser_window()
         focused = th.wait_until(lambda: self.harness.display.x(
             "xdotool", "getwindowfocus", check=False).stdout.strip() == str(browser.id), PRESS_TIMEOUT, 0.1)
-        self.assertTrue(focused, "the browser window did not get the focus after a page was opened; %s"
-                        % self.focus_report(self.last_seq()))
+        if not focused:
+            self.fail("the browser window did not get the focus after a page was opened; %s"
+                      % self.focus_report(self.last_seq()))
         return browser
 
     def reveal_by_keys(self):
@@ -168,7 +170,8 @@ class WindowManagerTest(ActionSession):
         self.launcher.key("Tab", "Tab", "Tab", "Tab", "space")
         page = self.harness.server.wait_requests(
             1, PRESS_TIMEOUT, lambda r: r["seq"] > after and r["target"] == LOGIN_PATH)
-        self.assertTrue(page, "按钮8 asked for no log-in page; %s" % self.focus_report(after))
+        if not page:
+            self.fail("按钮8 asked for no log-in page; %s" % self.focus_report(after))
 
     def close_all(self, browser):
         browser.key("Escape")
