@@ -50,7 +50,6 @@ private:
     void schedule();
     void look();
     void ask(const PlacementRequest &request);
-    void writeSizeHints(const PlacementRequest &request);
     void keepQtInStep(const PlacementRequest &request);
 
     QPointer<QWidget> m_window;

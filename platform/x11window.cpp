@@ -1,0 +1,258 @@
+#include "platform/x11window.h"
+
+#include <QGuiApplication>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace tarnelo::windowing::x11 {
+namespace {
+
+// How long a window manager that offers _NET_REQUEST_FRAME_EXTENTS may take to
+// answer it before the window is shown anyway.
+constexpr auto frameAnswerWait = std::chrono::milliseconds(250);
+
+struct FreeDeleter {
+    void operator()(void *p) const { std::free(p); }
+};
+template<typename T>
+using XcbReply = std::unique_ptr<T, FreeDeleter>;
+
+xcb_connection_t *x11Connection()
+{
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    XcbReply<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+std::vector<uint32_t> cardinals(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type,
+                                uint32_t most)
+{
+    XcbReply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, most), nullptr));
+    if (!reply || reply->format != 32 || reply->type != type)
+        return {};
+    const auto *values = static_cast<const uint32_t *>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+bool windowManagerPresent(xcb_connection_t *c)
+{
+    return !cardinals(c, rootOf(c), atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 1).empty();
+}
+
+std::optional<FrameExtents> reportedFrame(xcb_connection_t *c, xcb_window_t window, xcb_atom_t extents)
+{
+    const std::vector<uint32_t> ltrb = cardinals(c, window, extents, XCB_ATOM_CARDINAL, 4);
+    if (ltrb.size() < 4)
+        return std::nullopt;
+    // A frame beyond any screen is a lie; it would only make the window vanish.
+    constexpr uint32_t mostPlausible = 4096;
+    if (std::any_of(ltrb.begin(), ltrb.end(), [](uint32_t v) { return v > mostPlausible; }))
+        return std::nullopt;
+    return FrameExtents{int(ltrb[0]), int(ltrb[1]), int(ltrb[2]), int(ltrb[3])};
+}
+
+std::optional<FrameExtents> askFrameBeforeMapping(xcb_connection_t *c, xcb_window_t window)
+{
+    const xcb_window_t root = rootOf(c);
+    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    const std::vector<uint32_t> supported = cardinals(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024);
+    if (std::find(supported.begin(), supported.end(), request) == supported.end())
+        return std::nullopt;
+
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = request;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(c);
+
+    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
+    const auto deadline = std::chrono::steady_clock::now() + frameAnswerWait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (std::optional<FrameExtents> frame = reportedFrame(c, window, extents))
+            return frame;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return std::nullopt;
+}
+
+std::optional<PixelRect> xClientRect(xcb_connection_t *c, xcb_window_t window)
+{
+    XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    XcbReply<xcb_translate_coordinates_reply_t> origin(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, rootOf(c), 0, 0), nullptr));
+    if (!geometry || !origin)
+        return std::nullopt;
+    return PixelRect{origin->dst_x, origin->dst_y, geometry->width, geometry->height};
+}
+
+bool viewable(xcb_connection_t *c, xcb_window_t window)
+{
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+std::optional<FrameExtents> measuredFrame(xcb_connection_t *c, xcb_window_t window, const PixelRect &client)
+{
+    const xcb_window_t root = rootOf(c);
+    xcb_window_t top = window;
+    for (int depth = 0; depth < 16; ++depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, top), nullptr));
+        if (!tree)
+            return std::nullopt;
+        if (tree->parent == root)
+            break;
+        top = tree->parent;
+    }
+    if (top == window)
+        return std::nullopt;  // not reparented (yet)
+    const std::optional<PixelRect> frame = xClientRect(c, top);
+    if (!frame)
+        return std::nullopt;
+    return FrameExtents{client.x - frame->x, frame->x + frame->width - client.x - client.width, client.y - frame->y,
+                        frame->y + frame->height - client.y - client.height};
+}
+
+} // namespace
+
+bool available()
+{
+    return x11Connection() != nullptr;
+}
+
+std::uint32_t atom(const char *name)
+{
+    xcb_connection_t *c = x11Connection();
+    return c ? atom(c, name) : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+bool windowManagerPresent()
+{
+    xcb_connection_t *c = x11Connection();
+    return c && windowManagerPresent(c);
+}
+
+std::optional<FrameExtents> reportedFrame(std::uint32_t window, std::uint32_t extentsAtom)
+{
+    xcb_connection_t *c = x11Connection();
+    return c ? reportedFrame(c, window, extentsAtom) : std::nullopt;
+}
+
+std::optional<FrameExtents> askFrameBeforeMapping(std::uint32_t window)
+{
+    xcb_connection_t *c = x11Connection();
+    return c ? askFrameBeforeMapping(c, window) : std::nullopt;
+}
+
+std::optional<FrameExtents> measuredFrame(std::uint32_t window, const PixelRect &client)
+{
+    xcb_connection_t *c = x11Connection();
+    return c ? measuredFrame(c, window, client) : std::nullopt;
+}
+
+std::optional<PixelRect> clientRect(std::uint32_t window)
+{
+    xcb_connection_t *c = x11Connection();
+    return c ? xClientRect(c, window) : std::nullopt;
+}
+
+bool viewable(std::uint32_t window)
+{
+    xcb_connection_t *c = x11Connection();
+    return c && viewable(c, window);
+}
+
+PlacementEvent placementEvent(const void *message, std::uint32_t window, std::uint32_t extentsAtom)
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    switch (event->response_type & 0x7f) {
+    case XCB_CONFIGURE_NOTIFY:
+        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == window)
+            return {.concerns = true, .configure = true, .sequence = event->full_sequence};
+        return {};
+    case XCB_MAP_NOTIFY:
+        return {.concerns = reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == window};
+    case XCB_REPARENT_NOTIFY:
+        return {.concerns = reinterpret_cast<const xcb_reparent_notify_event_t *>(event)->window == window};
+    case XCB_PROPERTY_NOTIFY: {
+        const auto *property = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        return {.concerns = property->window == window && property->atom == extentsAtom};
+    }
+    default:
+        return {};
+    }
+}
+
+std::uint32_t configure(std::uint32_t window, const PixelRect &client)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return 0;
+    const uint32_t values[] = {uint32_t(client.x), uint32_t(client.y), uint32_t(client.width),
+                               uint32_t(client.height)};
+    return xcb_configure_window(c, window,
+                                XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
+                                    | XCB_CONFIG_WINDOW_HEIGHT,
+                                values)
+        .sequence;
+}
+
+// WM_NORMAL_HINTS (ICCCM 4.1.2.3): a fixed size, which is what makes window
+// managers drop maximise and the resize handles, and static gravity, so the
+// position asked for is the client's own, as Qt's hints say too.
+void writeFixedSizeHints(std::uint32_t window, const PixelRect &client)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    enum : uint32_t { PPosition = 4, PSize = 8, PMinSize = 16, PMaxSize = 32, PWinGravity = 512 };
+    uint32_t hints[18] = {};
+    hints[0] = PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
+    hints[1] = uint32_t(client.x);
+    hints[2] = uint32_t(client.y);
+    hints[3] = hints[5] = hints[7] = uint32_t(client.width);
+    hints[4] = hints[6] = hints[8] = uint32_t(client.height);
+    hints[17] = XCB_GRAVITY_STATIC;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
+                        hints);
+}
+
+void flush()
+{
+    if (xcb_connection_t *c = x11Connection())
+        xcb_flush(c);
+}
+
+std::optional<PixelRect> rootRect()
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return std::nullopt;
+    const xcb_screen_t *x = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    return PixelRect{0, 0, x->width_in_pixels, x->height_in_pixels};
+}
+
+} // namespace tarnelo::windowing::x11
