@@ -12,8 +12,7 @@ bool append(Slist &list, const char *line)
     return true;
 }
 
-GlobalInit::GlobalInit()
-    : m_ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
+GlobalInit::GlobalInit() : m_ready(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK)
 {
 }
 

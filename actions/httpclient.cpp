@@ -32,8 +32,7 @@ CookieRequest cookieRequestOf(const RequestAddress &address)
 
 } // namespace
 
-HttpClient::HttpClient(HttpClientSettings settings)
-    : m_settings(std::move(settings))
+HttpClient::HttpClient(HttpClientSettings settings) : m_settings(std::move(settings))
 {
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -59,7 +58,7 @@ QByteArray HttpClient::fetchBytes(const QByteArray &address, CookieStoreAccess *
     } catch (const std::exception &) {
         m_busy = false;
         startWaiting();
-        return {};  // out of memory, no thread: a failure like any other
+        return {}; // out of memory, no thread: a failure like any other
     }
 }
 

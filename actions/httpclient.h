@@ -50,9 +50,9 @@ struct HttpClientSettings {
     // byte by byte is never stalled, and would hold the request for ever.
     std::chrono::milliseconds requestTimeout{120000};
     std::size_t maxBodyBytes = 16u << 20;
-    std::vector<std::string> resolveOverrides;  // CURLOPT_RESOLVE "host:port:address", for tests only
-    std::vector<std::string> connectOverrides;  // CURLOPT_CONNECT_TO "host:port:address:port", for tests only
-    std::string caFile;  // CURLOPT_CAINFO in place of the system's certificates, for tests only
+    std::vector<std::string> resolveOverrides; // CURLOPT_RESOLVE "host:port:address", for tests only
+    std::vector<std::string> connectOverrides; // CURLOPT_CONNECT_TO "host:port:address:port", for tests only
+    std::string caFile; // CURLOPT_CAINFO in place of the system's certificates, for tests only
 };
 
 class HttpClient
@@ -92,7 +92,7 @@ private:
     int m_internetHandlesOpened = 0;
     bool m_busy = false;
     std::vector<std::function<void()>> m_waiting;
-    WorkerThread m_worker;  // declared last: gone before anything its jobs use
+    WorkerThread m_worker; // declared last: gone before anything its jobs use
 };
 
 } // namespace tarnelo

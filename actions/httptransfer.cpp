@@ -28,9 +28,8 @@ long wholeSeconds(std::chrono::milliseconds time)
 
 bool appendAll(curl::Slist &list, const std::vector<std::string> &lines)
 {
-    return std::all_of(lines.begin(), lines.end(), [&](const std::string &line) {
-        return curl::append(list, line.c_str());
-    });
+    return std::all_of(lines.begin(), lines.end(),
+                       [&](const std::string &line) { return curl::append(list, line.c_str()); });
 }
 
 } // namespace
@@ -72,12 +71,11 @@ bool HttpTransfer::configure(const HttpClientSettings &settings, CURLSH *share, 
     // NOSIGNAL: no alarm() for name look-ups; SIGPIPE is ignored by the client.
     return configureLists(settings) && set(easy, CURLOPT_CURLU, m_url)
         && (!curlWouldEncode(address.target) || set(easy, CURLOPT_REQUEST_TARGET, address.target.constData()))
-        && set(easy, CURLOPT_PATH_AS_IS, 1L)
-        && set(easy, CURLOPT_PROTOCOLS_STR, "http,https") && set(easy, CURLOPT_FOLLOWLOCATION, 0L)
-        && set(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0)) && set(easy, CURLOPT_USERAGENT, userAgent)
-        && set(easy, CURLOPT_HTTPHEADER, m_headers.get()) && set(easy, CURLOPT_RESOLVE, m_resolve.get())
-        && set(easy, CURLOPT_CONNECT_TO, m_connectTo.get()) && set(easy, CURLOPT_SHARE, share)
-        && set(easy, CURLOPT_FORBID_REUSE, 1L) && set(easy, CURLOPT_NOSIGNAL, 1L)
+        && set(easy, CURLOPT_PATH_AS_IS, 1L) && set(easy, CURLOPT_PROTOCOLS_STR, "http,https")
+        && set(easy, CURLOPT_FOLLOWLOCATION, 0L) && set(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0))
+        && set(easy, CURLOPT_USERAGENT, userAgent) && set(easy, CURLOPT_HTTPHEADER, m_headers.get())
+        && set(easy, CURLOPT_RESOLVE, m_resolve.get()) && set(easy, CURLOPT_CONNECT_TO, m_connectTo.get())
+        && set(easy, CURLOPT_SHARE, share) && set(easy, CURLOPT_FORBID_REUSE, 1L) && set(easy, CURLOPT_NOSIGNAL, 1L)
         && set(easy, CURLOPT_CONNECTTIMEOUT_MS, long(settings.connectTimeout.count()))
         && set(easy, CURLOPT_LOW_SPEED_LIMIT, 1L)
         && set(easy, CURLOPT_LOW_SPEED_TIME, wholeSeconds(settings.stallTimeout))
@@ -122,7 +120,7 @@ QByteArray HttpTransfer::perform()
         const long left = long(duration_cast<milliseconds>(deadline - steady_clock::now()).count());
         if (left <= 0 || !set(m_easy.get(), CURLOPT_TIMEOUT_MS, left))
             return {};
-        m_body.bytes.resize(0);  // keeps the reserved room
+        m_body.bytes.resize(0); // keeps the reserved room
         // However this ends (complete, cut, stalled, capped, out of time), the
         // bytes that arrived are the answer's.
         curl_easy_perform(m_easy.get());
@@ -196,7 +194,7 @@ std::size_t HttpTransfer::receive(char *data, std::size_t size, std::size_t coun
     Body &body = *static_cast<Body *>(target);
     const std::size_t length = size * count;
     if (!redirectAddress(body.easy).isEmpty())
-        return 0;  // a redirect's body is not wanted: on to the next hop
+        return 0; // a redirect's body is not wanted: on to the next hop
     const std::size_t held = std::size_t(body.bytes.size());
     const std::size_t kept = std::min(length, body.limit - std::min(body.limit, held));
     try {

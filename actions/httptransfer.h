@@ -52,7 +52,7 @@ private:
         CURL *easy = nullptr;
         QByteArray bytes;
         std::size_t limit = 0;
-        std::optional<qint64> contentLength;  // of the answer whose head is being read
+        std::optional<qint64> contentLength; // of the answer whose head is being read
         std::vector<SetCookieLine> undatedCookies;
     };
     static std::size_t receive(char *data, std::size_t size, std::size_t count, void *body);

@@ -16,9 +16,8 @@ void runIconAction(const QByteArray &address, HttpClient &client, CookieStoreAcc
         // Reached from the events dispatched while a request is out (a click
         // queued just before it began): one request at a time, so the press
         // starts once that request has returned.
-        client.whenIdle([address, &client, cookies, &lastResponse] {
-            runIconAction(address, client, cookies, lastResponse);
-        });
+        client.whenIdle(
+            [address, &client, cookies, &lastResponse] { runIconAction(address, client, cookies, lastResponse); });
         return;
     }
     for (int pass = 1; pass <= actionPasses; ++pass) {

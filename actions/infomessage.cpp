@@ -33,7 +33,7 @@ int measuredWidth(const QStringList &lines, const QFontMetrics &metrics, const Q
     int widest = 0;
     for (const QString &line : lines) {
         if (line.size() > longestBlock)
-            return room.width() + 1;  // not worth measuring: it wraps
+            return room.width() + 1; // not worth measuring: it wraps
         widest = std::max(widest, metrics.horizontalAdvance(line));
         if (widest > room.width())
             break;

@@ -15,7 +15,7 @@ InputHold::~InputHold()
 {
     QCoreApplication::instance()->removeEventFilter(this);
     for (KeptEvent &kept : m_kept) {
-        if (kept.window)  // a window closed meanwhile gets nothing
+        if (kept.window) // a window closed meanwhile gets nothing
             QCoreApplication::postEvent(kept.window, kept.event.release());
     }
 }

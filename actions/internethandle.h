@@ -19,7 +19,7 @@ public:
     CURLSH *share() const { return m_share.get(); }
 
 private:
-    curl::GlobalInit m_global;  // declared first: released after the share handle
+    curl::GlobalInit m_global; // declared first: released after the share handle
     curl::Share m_share;
 };
 

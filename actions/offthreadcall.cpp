@@ -22,10 +22,7 @@ namespace tarnelo {
 // eventfd, written by the worker and watched on the user-interface thread, so
 // the worker touches nothing of Qt.
 struct WorkerThread::Shared {
-    Shared()
-        : endFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
-    {
-    }
+    Shared() : endFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~Shared()
     {
         if (endFd >= 0)
@@ -39,7 +36,7 @@ struct WorkerThread::Shared {
     const int endFd;
     std::mutex mutex;
     std::condition_variable wake;
-    const std::function<void()> *job = nullptr;  // the caller's, while it waits in run()
+    const std::function<void()> *job = nullptr; // the caller's, while it waits in run()
     bool stop = false;
     std::atomic<bool> ended{false};
     std::exception_ptr failure;
@@ -70,8 +67,7 @@ void WorkerThread::Shared::serve()
     }
 }
 
-WorkerThread::WorkerThread()
-    : m_shared(std::make_shared<Shared>())
+WorkerThread::WorkerThread() : m_shared(std::make_shared<Shared>())
 {
 }
 
@@ -87,7 +83,7 @@ WorkerThread::~WorkerThread()
     }
     m_shared->wake.notify_one();
     if (busy)
-        m_thread.detach();  // it holds its own share of the state
+        m_thread.detach(); // it holds its own share of the state
     else
         m_thread.join();
 }
@@ -109,7 +105,7 @@ bool WorkerThread::startThread()
 void WorkerThread::run(const std::function<void()> &job)
 {
     if (!startThread()) {
-        job();  // no way to wait for a worker: the call blocks, as it always did
+        job(); // no way to wait for a worker: the call blocks, as it always did
         return;
     }
     Shared &shared = *m_shared;
@@ -125,9 +121,9 @@ void WorkerThread::run(const std::function<void()> &job)
         const InputHold hold;
         while (!shared.ended.load(std::memory_order_acquire))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }  // the held input is posted back here, to be dispatched by the caller's next wait
+    } // the held input is posted back here, to be dispatched by the caller's next wait
     eventfd_t count = 0;
-    ::eventfd_read(shared.endFd, &count);  // ready for the next job
+    ::eventfd_read(shared.endFd, &count); // ready for the next job
     std::exception_ptr failure;
     {
         const std::lock_guard lock(shared.mutex);

@@ -17,7 +17,7 @@ namespace tarnelo {
 
 struct RequestAddress {
     curl::Url url;
-    QByteArray target;  // path and query as written; "/" when the path is empty
+    QByteArray target; // path and query as written; "/" when the path is empty
 };
 
 // Nothing unless `address` (fragment cut first) is "http://" or "https://",

@@ -16,15 +16,14 @@ constexpr char moduleName[] = "tarnelo_webengine";
 QString findModule()
 {
     const QDir programDir(QCoreApplication::applicationDirPath());
-    const QStringList places = {programDir.path(),
-                                programDir.filePath(QStringLiteral(TARNELO_INSTALLED_MODULE_DIR)),
+    const QStringList places = {programDir.path(), programDir.filePath(QStringLiteral(TARNELO_INSTALLED_MODULE_DIR)),
                                 QStringLiteral(TARNELO_MODULE_DIR)};
     for (const QString &dir : places) {
         const QString path = QDir(dir).filePath(QLatin1String(moduleName) + QLatin1String(".so"));
         if (QFile::exists(path))
             return path;
     }
-    return QLatin1String(moduleName);  // let the loader search its own paths
+    return QLatin1String(moduleName); // let the loader search its own paths
 }
 
 // Loaded into a running application, the engine warns that it should have been

@@ -50,7 +50,7 @@ int Frame::runProgram()
     if (!m_loadedWindows.isEmpty())
         runEventLoop();
     endProgram(0);
-    return 0;  // reached only when endProgram was given a returning endProcess
+    return 0; // reached only when endProgram was given a returning endProcess
 }
 
 void Frame::initGlobals()

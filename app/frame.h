@@ -66,7 +66,7 @@ private:
     QList<QPointer<QWidget>> m_loadedWindows;
     QPointer<LauncherWindow> m_launcher;
     BrowserWindowController *m_browser = nullptr;
-    GlobalResponseSlot m_lastResponse;  // the engine writes it: declared first, so it outlives the engine
+    GlobalResponseSlot m_lastResponse; // the engine writes it: declared first, so it outlives the engine
     std::unique_ptr<BrowserEngine> m_engine;
 };
 

@@ -58,8 +58,8 @@ void keepOffAutolaunchedSessionBus()
         return;
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
     struct stat userBus {};
-    if (!runtimeDir.isEmpty() && stat((runtimeDir + "/bus").constData(), &userBus) == 0
-        && S_ISSOCK(userBus.st_mode) && userBus.st_uid == getuid())
+    if (!runtimeDir.isEmpty() && stat((runtimeDir + "/bus").constData(), &userBus) == 0 && S_ISSOCK(userBus.st_mode)
+        && userBus.st_uid == getuid())
         return;
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }

@@ -32,7 +32,7 @@ public:
     virtual void showNotice(const QString &text) = 0;
 
 protected:
-    ~BrowserWindowInterface() = default;  // never deleted through this interface
+    ~BrowserWindowInterface() = default; // never deleted through this interface
 };
 
 class BrowserEngine

@@ -10,8 +10,8 @@
 namespace tarnelo {
 
 struct ActionRow {
-    QString controlName;  // the browser window's 按钮1 .. 按钮3
-    QByteArray address;   // plain HTTP, port 80, path and query byte for byte
+    QString controlName; // the browser window's 按钮1 .. 按钮3
+    QByteArray address; // plain HTTP, port 80, path and query byte for byte
 };
 
 std::span<const ActionRow> actionTable();

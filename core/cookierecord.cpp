@@ -68,8 +68,8 @@ std::optional<QByteArray> toNetscapeLine(const CookieRecord &cookie)
         return std::nullopt;
     QByteArray line = cookie.httpOnly ? QByteArray(httpOnlyPrefix) : QByteArray();
     line += (cookie.hostOnly ? domain : '.' + domain) + '\t' + flag(!cookie.hostOnly) + '\t' + path + '\t'
-        + flag(cookie.secure) + '\t' + QByteArray::number(std::max<qint64>(cookie.expiry, 0)) + '\t'
-        + cookie.name + '\t' + cookie.value;
+        + flag(cookie.secure) + '\t' + QByteArray::number(std::max<qint64>(cookie.expiry, 0)) + '\t' + cookie.name
+        + '\t' + cookie.value;
     return line;
 }
 

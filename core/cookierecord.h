@@ -26,20 +26,20 @@ struct CookieKey {
 struct CookieRecord {
     QByteArray name;
     QByteArray value;
-    QString domain;  // ".example.com" for a domain cookie, "example.com" for host-only
+    QString domain; // ".example.com" for a domain cookie, "example.com" for host-only
     QString path;
     bool hostOnly = false;
     bool secure = false;
     bool httpOnly = false;
-    qint64 expiry = 0;  // seconds since the epoch; 0 for a session cookie
+    qint64 expiry = 0; // seconds since the epoch; 0 for a session cookie
 
     CookieKey key() const { return {name, domain, path}; }
     friend bool operator==(const CookieRecord &, const CookieRecord &) = default;
 };
 
 struct CookieChanges {
-    std::vector<CookieRecord> setOrChanged;  // new cookies and new versions of old ones
-    std::vector<CookieRecord> removed;       // as they were before, expired or deleted
+    std::vector<CookieRecord> setOrChanged; // new cookies and new versions of old ones
+    std::vector<CookieRecord> removed; // as they were before, expired or deleted
 
     bool isEmpty() const { return setOrChanged.empty() && removed.empty(); }
 };

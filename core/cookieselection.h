@@ -17,11 +17,11 @@
 namespace tarnelo {
 
 inline constexpr std::size_t maxCookiesSent = 150;
-inline constexpr std::size_t maxCookieHeaderBytes = 8190;  // "name=value; ..." without "Cookie: "
+inline constexpr std::size_t maxCookieHeaderBytes = 8190; // "name=value; ..." without "Cookie: "
 
 struct CookieRequest {
-    QString host;  // lower case
-    QString path;  // the target's path, without the query
+    QString host; // lower case
+    QString path; // the target's path, without the query
     bool secure = false;
 };
 

@@ -27,15 +27,15 @@ struct ProcessIds {
 
 struct EngineStart {
     ProcessIds ids;
-    bool disableSandboxSet = false;        // QTWEBENGINE_DISABLE_SANDBOX
-    std::optional<QString> chromiumFlags;  // QTWEBENGINE_CHROMIUM_FLAGS, when set
-    QStringList arguments;                 // the program's, its name first
+    bool disableSandboxSet = false; // QTWEBENGINE_DISABLE_SANDBOX
+    std::optional<QString> chromiumFlags; // QTWEBENGINE_CHROMIUM_FLAGS, when set
+    QStringList arguments; // the program's, its name first
 };
 
 enum class SandboxRefusal {
-    None,       // the engine starts (or does not care about the sandbox)
-    Root,       // running as root
-    MixedIds,   // real, effective and saved ids differ
+    None, // the engine starts (or does not care about the sandbox)
+    Root, // running as root
+    MixedIds, // real, effective and saved ids differ
 };
 
 SandboxRefusal sandboxRefusal(const EngineStart &start);

@@ -60,8 +60,7 @@ std::array<GuideRow, 20> makeTable()
         guide("按钮10", http(hosts::qqShowWorld, "/"), "随便选个东西,然后点保存,重启QQ可以发现图标已经点亮!"),
         guide("按钮11", http(hosts::qqBookmarks, "/post/?21.54.50.296.0.12461694385765365"),
               "登陆后连续收藏10个网址,重启QQ点亮图标!"),
-        guide("按钮12",
-              "https://" + host(hosts::tenpay) + "/v2/register/qq.shtml?ADTAG=TENPAY_V2.REGISTER.GUIDE_REG",
+        guide("按钮12", "https://" + host(hosts::tenpay) + "/v2/register/qq.shtml?ADTAG=TENPAY_V2.REGISTER.GUIDE_REG",
               "填写信息后点下一步,重启QQ点亮图标!"),
         guide("按钮13", http(hosts::silkRoadHeroes, "/act/a20110304dltb/"),
               "进入游戏创建一个游戏角色即可一秒手动点亮!"),
@@ -70,12 +69,10 @@ std::array<GuideRow, 20> makeTable()
         guide("按钮15", page3366, notice3366),
         guide("按钮16", page3366, notice3366),
         guide("按钮17", gameLifePage, "进入腾讯游戏人生主页猛击‘立即激活’按钮即可一键自动点亮!"),
-        guide("按钮18", gameLifePage,
-              "进入QQ宝贝官网后注册一个游戏角色，稍等一会儿QQ客户端的图标就自动点亮了!"),
+        guide("按钮18", gameLifePage, "进入QQ宝贝官网后注册一个游戏角色，稍等一会儿QQ客户端的图标就自动点亮了!"),
         reveal("按钮19"),
         guide("按钮20",
-              http(hosts::pengyouSite, "/?http%3A%2F%2F") + host(hosts::pengyouHome)
-                  + "%2Findex.php%3Fmod%3Dhome",
+              http(hosts::pengyouSite, "/?http%3A%2F%2F") + host(hosts::pengyouHome) + "%2Findex.php%3Fmod%3Dhome",
               "在朋友网注册一下帐号即可以点亮!"),
     }};
 }

@@ -15,10 +15,10 @@ namespace tarnelo {
 enum class ButtonKind { Guide, Reveal };
 
 struct GuideRow {
-    QString controlName;  // 按钮1 .. 按钮20
+    QString controlName; // 按钮1 .. 按钮20
     ButtonKind kind;
-    QByteArray address;   // ASCII, handed on exactly as stored
-    QString notice;       // guide rows only
+    QByteArray address; // ASCII, handed on exactly as stored
+    QString notice; // guide rows only
 };
 
 // In the order 按钮1 .. 按钮20.

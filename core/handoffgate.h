@@ -22,7 +22,7 @@ private:
     int m_burst;
     std::int64_t m_intervalMs;
     int m_left;
-    std::int64_t m_since = 0;  // when the allowance last grew
+    std::int64_t m_since = 0; // when the allowance last grew
     bool m_started = false;
 };
 

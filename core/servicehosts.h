@@ -34,10 +34,9 @@ inline constexpr std::string_view journeyWestApps = "xy.qq.com";
 inline constexpr std::string_view qqVideoSocial = "sns.video.qq.com";
 
 inline constexpr std::array all = {
-    qqStaticContent, qqMail, webQq, mobileQqWap, mobileQqLogin, sosoPersonalCentre,
-    sosoEncyclopedia, qzonePages, qqWebLogin, qqShowWorld, qqBookmarks, tenpay,
-    silkRoadHeroes, bearAdoption, miniGames3366, gameLife, pengyouSite, pengyouHome,
-    qqGamesApps, journeyWestApps, qqVideoSocial,
+    qqStaticContent, qqMail,     webQq,       mobileQqWap, mobileQqLogin, sosoPersonalCentre, sosoEncyclopedia,
+    qzonePages,      qqWebLogin, qqShowWorld, qqBookmarks, tenpay,        silkRoadHeroes,     bearAdoption,
+    miniGames3366,   gameLife,   pengyouSite, pengyouHome, qqGamesApps,   journeyWestApps,    qqVideoSocial,
 };
 
 } // namespace tarnelo::hosts

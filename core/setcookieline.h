@@ -12,8 +12,8 @@ namespace tarnelo {
 
 struct SetCookieLine {
     QByteArray name;
-    std::optional<QByteArray> domain;   // as written, leading dot kept; absent for host-only
-    std::optional<QByteArray> expires;  // the raw date text; absent when not given
+    std::optional<QByteArray> domain; // as written, leading dot kept; absent for host-only
+    std::optional<QByteArray> expires; // the raw date text; absent when not given
 
     friend bool operator==(const SetCookieLine &, const SetCookieLine &) = default;
 };

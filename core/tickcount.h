@@ -11,7 +11,7 @@ std::uint32_t tickCount();
 
 constexpr std::uint32_t ticksBetween(std::uint32_t start, std::uint32_t now)
 {
-    return now - start;  // unsigned arithmetic wraps modulo 2^32
+    return now - start; // unsigned arithmetic wraps modulo 2^32
 }
 
 } // namespace tarnelo

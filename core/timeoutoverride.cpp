@@ -13,7 +13,7 @@ std::chrono::milliseconds shortenedTimeout(QByteArrayView value, std::chrono::mi
             return builtIn;
         ms = ms * 10 + (c - '0');
         if (ms >= builtIn.count())
-            return builtIn;  // stops before a long value could overflow
+            return builtIn; // stops before a long value could overflow
     }
     return ms > 0 ? std::chrono::milliseconds(ms) : builtIn;
 }

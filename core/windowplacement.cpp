@@ -33,8 +33,8 @@ int scaledLength(int length, double scale)
 
 PixelRect centredDeviceRect(int screenWidth, int screenHeight, int width, int height, double scale)
 {
-    const QRect r = centredOuterRect(screenWidth, screenHeight, scaledLength(width, scale),
-                                     scaledLength(height, scale));
+    const QRect r
+        = centredOuterRect(screenWidth, screenHeight, scaledLength(width, scale), scaledLength(height, scale));
     return {r.x(), r.y(), r.width(), r.height()};
 }
 
@@ -62,7 +62,7 @@ std::optional<PlacementRequest> WindowPlacement::setOuterHeight(int height)
     }
     beginChange(false);
     if (!m_corner)
-        return {};  // asked for once the window is first seen
+        return {}; // asked for once the window is first seen
     return ask(requestAt(m_corner->x, m_corner->y));
 }
 

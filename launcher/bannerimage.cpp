@@ -19,12 +19,10 @@ namespace {
 constexpr qint64 maxPixels = 64 * 1024 * 1024;
 
 // Writes straight into QImage::Format_RGB32 rows (0xffRRGGBB per pixel).
-constexpr J_COLOR_SPACE rgb32ColorSpace =
-    Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+constexpr J_COLOR_SPACE rgb32ColorSpace = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
 
 // libjpeg's error manager plus the place its fatal errors jump back to.
-struct JpegErrors
-{
+struct JpegErrors {
     jpeg_error_mgr manager{}; // first member: libjpeg hands back &manager
     std::jmp_buf jump{};
 };
@@ -32,8 +30,7 @@ struct JpegErrors
 // Owns one decompressor. jpeg_destroy_decompress frees all of libjpeg's
 // memory, also after a jump out of the middle of a decode, and is harmless on
 // a struct that was never created.
-struct JpegDecompressor
-{
+struct JpegDecompressor {
     jpeg_decompress_struct info{};
     JpegErrors errors{};
 
@@ -60,7 +57,9 @@ void failOnDamage(j_common_ptr info, int level)
         jumpBack(info);
 }
 
-void printNothing(j_common_ptr) {}
+void printNothing(j_common_ptr)
+{
+}
 
 void installErrors(JpegDecompressor &jpeg)
 {
@@ -150,7 +149,7 @@ const QImage &BannerImage::image(qreal devicePixelRatio) const
         if (at2x.size() == m_image->size() * 2)
             at2x.setDevicePixelRatio(2);
         else
-            at2x = QImage();  // a damaged or wrong picture: the baseline serves
+            at2x = QImage(); // a damaged or wrong picture: the baseline serves
         m_imageAt2x = at2x;
     }
     return m_imageAt2x->isNull() ? *m_image : *m_imageAt2x;

@@ -27,7 +27,7 @@ void bindGuideButtons(LauncherWindow &launcher, BrowserWindowController &browser
         QPushButton *button = launcher.button(row.controlName);
         if (!button)
             continue;
-        const GuideRow *handlerRow = &row;  // the table lives as long as the program
+        const GuideRow *handlerRow = &row; // the table lives as long as the program
         QObject::connect(button, &QPushButton::clicked, &browser,
                          [handlerRow, &browser] { runGuideRow(*handlerRow, browser); });
     }

@@ -20,10 +20,10 @@ LauncherWindow::LauncherWindow(QByteArray bannerJpeg, QByteArray bannerJpegAt2x)
 
 void LauncherWindow::createControls(const WindowDefinition &design)
 {
-    const QList<QWidget *> tabStops = windowing::createControls(
-        this, design, [](const ControlDefinition &control, QWidget *window) -> QWidget * {
-            return new GradientLabel(text(control.caption), *control.look, window);
-        });
+    const QList<QWidget *> tabStops
+        = windowing::createControls(this, design, [](const ControlDefinition &control, QWidget *window) -> QWidget * {
+              return new GradientLabel(text(control.caption), *control.look, window);
+          });
     // The tab stops are the buttons; the window's keys follow their order, not
     // the stacking.
     for (QWidget *stop : tabStops) {

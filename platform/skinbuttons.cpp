@@ -15,8 +15,7 @@ using namespace skinpaint;
 // Bevel, focus rectangle, then the caption on top. The launcher's captions fill
 // columns 3 to 100 of a 104-pixel button, so the focus rectangle's sides run one
 // pixel further out than the classic style's, over the inner column of the ring.
-void SkinStyle::drawButton(const QStyleOptionButton &button, QPainter *painter,
-                           const QWidget *widget) const
+void SkinStyle::drawButton(const QStyleOptionButton &button, QPainter *painter, const QWidget *widget) const
 {
     drawButtonBevel(button, painter, widget);
     if (button.state & State_HasFocus) {
@@ -32,8 +31,7 @@ void SkinStyle::drawButton(const QStyleOptionButton &button, QPainter *painter,
     drawButtonLabel(label, painter, widget);
 }
 
-void SkinStyle::drawButtonBevel(const QStyleOptionButton &button, QPainter *painter,
-                                const QWidget *widget) const
+void SkinStyle::drawButtonBevel(const QStyleOptionButton &button, QPainter *painter, const QWidget *widget) const
 {
     const SkinColours &c = colours();
     const bool enabled = button.state & State_Enabled;
@@ -58,12 +56,10 @@ void SkinStyle::drawButtonBevel(const QStyleOptionButton &button, QPainter *pain
     painter->drawRoundedRect(outline, kButtonRadius, kButtonRadius);
 
     // Two-pixel ring inside the border: the mouse wins over focus, pressing hides both.
-    const bool focused = button.state & State_HasFocus
-        || button.features & QStyleOptionButton::DefaultButton;
+    const bool focused = button.state & State_HasFocus || button.features & QStyleOptionButton::DefaultButton;
     if (enabled && !pressed && (button.state & State_MouseOver || focused)) {
         const bool hovered = button.state & State_MouseOver;
-        const QLinearGradient ring = vertical(rect.adjusted(0, 1, 0, -1),
-                                              hovered ? c.hoverTop : c.focusTop,
+        const QLinearGradient ring = vertical(rect.adjusted(0, 1, 0, -1), hovered ? c.hoverTop : c.focusTop,
                                               hovered ? c.hoverBottom : c.focusBottom);
         painter->setBrush(Qt::NoBrush);
         painter->setPen(QPen(QBrush(ring), 2));
@@ -78,14 +74,12 @@ void SkinStyle::drawButtonBevel(const QStyleOptionButton &button, QPainter *pain
     if (button.features & QStyleOptionButton::HasMenu) {
         const int size = proxy()->pixelMetric(PM_MenuButtonIndicator, &button, widget);
         const QRect arrow(rect.right() - size + 2, rect.height() / 2 - size / 2 + 3, size - 6, size - 6);
-        drawArrow(PE_IndicatorArrowDown, button, visualRect(button.direction, rect, arrow),
-                  enabled, painter, widget);
+        drawArrow(PE_IndicatorArrowDown, button, visualRect(button.direction, rect, arrow), enabled, painter, widget);
     }
 }
 
 // Centred both ways and wrapped at word and CJK break opportunities, never elided.
-void SkinStyle::drawButtonLabel(const QStyleOptionButton &button, QPainter *painter,
-                                const QWidget *widget) const
+void SkinStyle::drawButtonLabel(const QStyleOptionButton &button, QPainter *painter, const QWidget *widget) const
 {
     const SkinColours &c = colours();
     const bool enabled = button.state & State_Enabled;
@@ -97,20 +91,21 @@ void SkinStyle::drawButtonLabel(const QStyleOptionButton &button, QPainter *pain
         rect = visualRect(button.direction, button.rect, rect.adjusted(0, 0, -size, 0));
     }
     int flags = Qt::AlignCenter | Qt::TextWordWrap;
-    flags |= proxy()->styleHint(SH_UnderlineShortcut, &button, widget) ? Qt::TextShowMnemonic
-                                                                         : Qt::TextHideMnemonic;
+    flags |= proxy()->styleHint(SH_UnderlineShortcut, &button, widget) ? Qt::TextShowMnemonic : Qt::TextHideMnemonic;
     if (!button.icon.isNull()) {
         QIcon::Mode mode = enabled ? QIcon::Normal : QIcon::Disabled;
         if (mode == QIcon::Normal && button.state & State_HasFocus)
             mode = QIcon::Active;
-        const QPixmap pixmap = button.icon.pixmap(button.iconSize, painter->device()->devicePixelRatio(),
-                                                  mode, button.state & State_On ? QIcon::On : QIcon::Off);
+        const QPixmap pixmap = button.icon.pixmap(button.iconSize, painter->device()->devicePixelRatio(), mode,
+                                                  button.state & State_On ? QIcon::On : QIcon::Off);
         const QSize iconSize = pixmap.deviceIndependentSize().toSize();
         const int gap = button.text.isEmpty() ? 0 : 4;
         const int room = std::max(0, rect.width() - iconSize.width() - gap);
         const int textWidth = button.text.isEmpty()
-            ? 0 : std::min(painter->fontMetrics().boundingRect(QRect(0, 0, room, rect.height()),
-                                                               flags, button.text).width(), room);
+            ? 0
+            : std::min(
+                painter->fontMetrics().boundingRect(QRect(0, 0, room, rect.height()), flags, button.text).width(),
+                room);
         const int left = rect.x() + (rect.width() - iconSize.width() - gap - textWidth) / 2;
         painter->drawPixmap(QPoint(left, rect.y() + (rect.height() - iconSize.height()) / 2), pixmap);
         rect = QRect(left + iconSize.width() + gap, rect.y(), textWidth, rect.height());

@@ -120,16 +120,14 @@ void SkinStyle::drawGroupFrame(const QStyleOption &option, QPainter *painter) co
 }
 
 // The classic layout with the skin's frame and title colour.
-void SkinStyle::drawGroupBox(const QStyleOptionGroupBox &group, QPainter *painter,
-                             const QWidget *widget) const
+void SkinStyle::drawGroupBox(const QStyleOptionGroupBox &group, QPainter *painter, const QWidget *widget) const
 {
     QStyleOptionGroupBox skinned = group;
     skinned.textColor = colour(group.state & State_Enabled ? colours().groupTitle : colours().disabledText);
     QProxyStyle::drawComplexControl(CC_GroupBox, &skinned, painter, widget);
 }
 
-void SkinStyle::drawComboBox(const QStyleOptionComboBox &combo, QPainter *painter,
-                             const QWidget *widget) const
+void SkinStyle::drawComboBox(const QStyleOptionComboBox &combo, QPainter *painter, const QWidget *widget) const
 {
     const bool enabled = combo.state & State_Enabled;
     if (combo.subControls & SC_ComboBoxFrame) {
@@ -166,8 +164,7 @@ void SkinStyle::drawComboBox(const QStyleOptionComboBox &combo, QPainter *painte
     }
 }
 
-void SkinStyle::drawSpinBox(const QStyleOptionSpinBox &spin, QPainter *painter,
-                            const QWidget *widget) const
+void SkinStyle::drawSpinBox(const QStyleOptionSpinBox &spin, QPainter *painter, const QWidget *widget) const
 {
     if (spin.frame && spin.subControls & SC_SpinBoxFrame) {
         QStyleOption frame = spin;
@@ -225,8 +222,8 @@ void SkinStyle::drawArrowButton(const QRect &rect, QStyle::State state, QPainter
 }
 
 // The base style's arrow glyphs, in the skin's colours.
-void SkinStyle::drawArrow(PrimitiveElement arrow, const QStyleOption &from, const QRect &rect,
-                          bool enabled, QPainter *painter, const QWidget *widget) const
+void SkinStyle::drawArrow(PrimitiveElement arrow, const QStyleOption &from, const QRect &rect, bool enabled,
+                          QPainter *painter, const QWidget *widget) const
 {
     QStyleOption option = from;
     option.rect = rect;

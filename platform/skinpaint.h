@@ -13,7 +13,10 @@ namespace tarnelo::skinpaint {
 
 inline constexpr qreal kButtonRadius = 3;
 
-inline QColor colour(QRgb rgb) { return QColor::fromRgb(rgb); }
+inline QColor colour(QRgb rgb)
+{
+    return QColor::fromRgb(rgb);
+}
 
 inline QLinearGradient vertical(const QRect &rect, QRgb top, QRgb bottom)
 {
@@ -24,6 +27,9 @@ inline QLinearGradient vertical(const QRect &rect, QRgb top, QRgb bottom)
 }
 
 // The outline runs through pixel centres so that straight edges stay one crisp pixel.
-inline QRectF outlineOf(const QRect &rect) { return QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5); }
+inline QRectF outlineOf(const QRect &rect)
+{
+    return QRectF(rect).adjusted(0.5, 0.5, -0.5, -0.5);
+}
 
 } // namespace tarnelo::skinpaint

@@ -20,48 +20,69 @@ namespace {
 constexpr std::array<SkinColours, 3> kColours = {{
     {
         .border = qRgb(0, 60, 116),
-        .faceTop = qRgb(255, 255, 255), .faceBottom = qRgb(214, 208, 197),
-        .hoverTop = qRgb(248, 179, 48), .hoverBottom = qRgb(229, 151, 0),
-        .focusTop = qRgb(206, 231, 255), .focusBottom = qRgb(105, 130, 238),
-        .pressedShadow = qRgb(209, 204, 193), .pressedFace = qRgb(226, 223, 214),
-        .disabledBorder = qRgb(201, 199, 186), .disabledFace = qRgb(245, 244, 234),
+        .faceTop = qRgb(255, 255, 255),
+        .faceBottom = qRgb(214, 208, 197),
+        .hoverTop = qRgb(248, 179, 48),
+        .hoverBottom = qRgb(229, 151, 0),
+        .focusTop = qRgb(206, 231, 255),
+        .focusBottom = qRgb(105, 130, 238),
+        .pressedShadow = qRgb(209, 204, 193),
+        .pressedFace = qRgb(226, 223, 214),
+        .disabledBorder = qRgb(201, 199, 186),
+        .disabledFace = qRgb(245, 244, 234),
         .disabledText = qRgb(161, 161, 146),
         .text = qRgb(0, 0, 0),
         .mark = qRgb(33, 161, 33),
         .editFrame = qRgb(127, 157, 185),
-        .arrowTop = qRgb(225, 234, 254), .arrowBottom = qRgb(174, 200, 247),
+        .arrowTop = qRgb(225, 234, 254),
+        .arrowBottom = qRgb(174, 200, 247),
         .arrowBorder = qRgb(152, 180, 235),
-        .groupFrame = qRgb(208, 208, 191), .groupTitle = qRgb(0, 70, 213),
+        .groupFrame = qRgb(208, 208, 191),
+        .groupTitle = qRgb(0, 70, 213),
     },
     {
         .border = qRgb(55, 98, 6),
-        .faceTop = qRgb(255, 255, 255), .faceBottom = qRgb(216, 214, 184),
-        .hoverTop = qRgb(248, 179, 48), .hoverBottom = qRgb(229, 151, 0),
-        .focusTop = qRgb(214, 226, 170), .focusBottom = qRgb(143, 167, 79),
-        .pressedShadow = qRgb(204, 202, 174), .pressedFace = qRgb(227, 225, 203),
-        .disabledBorder = qRgb(201, 199, 186), .disabledFace = qRgb(245, 244, 234),
+        .faceTop = qRgb(255, 255, 255),
+        .faceBottom = qRgb(216, 214, 184),
+        .hoverTop = qRgb(248, 179, 48),
+        .hoverBottom = qRgb(229, 151, 0),
+        .focusTop = qRgb(214, 226, 170),
+        .focusBottom = qRgb(143, 167, 79),
+        .pressedShadow = qRgb(204, 202, 174),
+        .pressedFace = qRgb(227, 225, 203),
+        .disabledBorder = qRgb(201, 199, 186),
+        .disabledFace = qRgb(245, 244, 234),
         .disabledText = qRgb(161, 161, 146),
         .text = qRgb(0, 0, 0),
         .mark = qRgb(104, 133, 33),
         .editFrame = qRgb(164, 185, 127),
-        .arrowTop = qRgb(236, 241, 214), .arrowBottom = qRgb(187, 205, 135),
+        .arrowTop = qRgb(236, 241, 214),
+        .arrowBottom = qRgb(187, 205, 135),
         .arrowBorder = qRgb(164, 185, 127),
-        .groupFrame = qRgb(208, 208, 191), .groupTitle = qRgb(55, 98, 6),
+        .groupFrame = qRgb(208, 208, 191),
+        .groupTitle = qRgb(55, 98, 6),
     },
     {
         .border = qRgb(46, 46, 72),
-        .faceTop = qRgb(255, 255, 255), .faceBottom = qRgb(204, 203, 219),
-        .hoverTop = qRgb(250, 206, 100), .hoverBottom = qRgb(236, 165, 30),
-        .focusTop = qRgb(226, 227, 244), .focusBottom = qRgb(150, 152, 196),
-        .pressedShadow = qRgb(198, 197, 214), .pressedFace = qRgb(222, 222, 233),
-        .disabledBorder = qRgb(200, 200, 210), .disabledFace = qRgb(244, 244, 246),
+        .faceTop = qRgb(255, 255, 255),
+        .faceBottom = qRgb(204, 203, 219),
+        .hoverTop = qRgb(250, 206, 100),
+        .hoverBottom = qRgb(236, 165, 30),
+        .focusTop = qRgb(226, 227, 244),
+        .focusBottom = qRgb(150, 152, 196),
+        .pressedShadow = qRgb(198, 197, 214),
+        .pressedFace = qRgb(222, 222, 233),
+        .disabledBorder = qRgb(200, 200, 210),
+        .disabledFace = qRgb(244, 244, 246),
         .disabledText = qRgb(161, 161, 166),
         .text = qRgb(0, 0, 0),
         .mark = qRgb(68, 68, 104),
         .editFrame = qRgb(165, 172, 178),
-        .arrowTop = qRgb(252, 252, 254), .arrowBottom = qRgb(210, 210, 226),
+        .arrowTop = qRgb(252, 252, 254),
+        .arrowBottom = qRgb(210, 210, 226),
         .arrowBorder = qRgb(165, 165, 190),
-        .groupFrame = qRgb(200, 200, 210), .groupTitle = qRgb(60, 60, 110),
+        .groupFrame = qRgb(200, 200, 210),
+        .groupTitle = qRgb(60, 60, 110),
     },
 }};
 
@@ -80,15 +101,14 @@ bool qualifies(const QWidget *widget)
 // A taken-over button may become flat or lose its caption later: judge what is painted.
 bool hasSkinnedLook(const QStyleOptionButton &button)
 {
-    return !(button.features & QStyleOptionButton::Flat)
-        && !(button.text.isEmpty() && !button.icon.isNull());
+    return !(button.features & QStyleOptionButton::Flat) && !(button.text.isEmpty() && !button.icon.isNull());
 }
 
 } // namespace
 
 SkinStyle::SkinStyle(int colourStyle)
-    : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows")))
-    , m_colourStyle(isColourStyle(colourStyle) ? colourStyle : 1)
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows"))),
+      m_colourStyle(isColourStyle(colourStyle) ? colourStyle : 1)
 {
 }
 
@@ -129,8 +149,8 @@ void SkinStyle::forget(QObject *widget)
     m_takenOver.remove(widget);
 }
 
-void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option,
-                              QPainter *painter, const QWidget *widget) const
+void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                              const QWidget *widget) const
 {
     if (isTakenOver(widget)) {
         switch (element) {
@@ -164,8 +184,8 @@ void SkinStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *opti
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void SkinStyle::drawControl(ControlElement element, const QStyleOption *option,
-                            QPainter *painter, const QWidget *widget) const
+void SkinStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                            const QWidget *widget) const
 {
     const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
     if (button && isTakenOver(widget) && hasSkinnedLook(*button)) {
@@ -186,8 +206,8 @@ void SkinStyle::drawControl(ControlElement element, const QStyleOption *option,
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
-                                   QPainter *painter, const QWidget *widget) const
+void SkinStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                   const QWidget *widget) const
 {
     if (isTakenOver(widget)) {
         switch (control) {

@@ -27,15 +27,15 @@ namespace tarnelo {
 
 // The colours of one skin style; the styles differ in nothing else.
 struct SkinColours {
-    QRgb border;                       // outline of buttons and indicators
-    QRgb faceTop, faceBottom;          // raised face, top to bottom
-    QRgb hoverTop, hoverBottom;        // ring while the mouse is over
-    QRgb focusTop, focusBottom;        // ring of the focused or default button
-    QRgb pressedShadow, pressedFace;   // sunken face: shaded top, flat rest
+    QRgb border; // outline of buttons and indicators
+    QRgb faceTop, faceBottom; // raised face, top to bottom
+    QRgb hoverTop, hoverBottom; // ring while the mouse is over
+    QRgb focusTop, focusBottom; // ring of the focused or default button
+    QRgb pressedShadow, pressedFace; // sunken face: shaded top, flat rest
     QRgb disabledBorder, disabledFace, disabledText;
-    QRgb text;                         // captions, arrows
-    QRgb mark;                         // check mark, radio dot
-    QRgb editFrame;                    // line edits, combo and spin boxes
+    QRgb text; // captions, arrows
+    QRgb mark; // check mark, radio dot
+    QRgb editFrame; // line edits, combo and spin boxes
     QRgb arrowTop, arrowBottom, arrowBorder; // combo and spin box buttons
     QRgb groupFrame, groupTitle;
 };
@@ -63,12 +63,12 @@ public:
     void polish(QWidget *widget) override;
     void unpolish(QWidget *widget) override;
 
-    void drawPrimitive(PrimitiveElement element, const QStyleOption *option,
-                       QPainter *painter, const QWidget *widget = nullptr) const override;
-    void drawControl(ControlElement element, const QStyleOption *option,
-                     QPainter *painter, const QWidget *widget = nullptr) const override;
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option,
-                            QPainter *painter, const QWidget *widget = nullptr) const override;
+    void drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
+                       const QWidget *widget = nullptr) const override;
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget = nullptr) const override;
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                            const QWidget *widget = nullptr) const override;
 
 private:
     void forget(QObject *widget);
@@ -85,8 +85,8 @@ private:
     void drawComboBox(const QStyleOptionComboBox &combo, QPainter *painter, const QWidget *widget) const;
     void drawSpinBox(const QStyleOptionSpinBox &spin, QPainter *painter, const QWidget *widget) const;
     void drawArrowButton(const QRect &rect, QStyle::State state, QPainter *painter) const;
-    void drawArrow(PrimitiveElement arrow, const QStyleOption &from, const QRect &rect,
-                   bool enabled, QPainter *painter, const QWidget *widget) const;
+    void drawArrow(PrimitiveElement arrow, const QStyleOption &from, const QRect &rect, bool enabled, QPainter *painter,
+                   const QWidget *widget) const;
 
     int m_colourStyle = 1;
     // Taken-over control -> whether it followed the mouse (WA_Hover) before.

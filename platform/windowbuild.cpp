@@ -119,7 +119,7 @@ QList<QWidget *> createControls(QWidget *window, const WindowDefinition &design,
 
 void handleWindowKeys(QWidget *window, QList<QWidget *> tabStops)
 {
-    new WindowKeys(window, std::move(tabStops));  // owned by the window
+    new WindowKeys(window, std::move(tabStops)); // owned by the window
 }
 
 void paintBackground(QPainter &painter, const QRect &area)

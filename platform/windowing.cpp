@@ -31,15 +31,14 @@ QSize primaryScreenSize()
 
 void prepareTopLevel(QWidget *window, const QString &caption, bool minimiseButton)
 {
-    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                            | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+        | Qt::WindowCloseButtonHint;
     if (minimiseButton)
         flags |= Qt::WindowMinimizeButtonHint;
     window->setWindowFlags(flags);
     window->setWindowTitle(caption);
     window->setWindowIcon(applicationIcon());
 }
-
 
 void placeCentred(QWidget *window, const QSize &outerSize)
 {
@@ -101,8 +100,8 @@ QIcon applicationIcon()
 QFont defaultGuiFont()
 {
     QFont font;
-    font.setFamilies({QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"),
-                      QStringLiteral("Sans Serif")});
+    font.setFamilies(
+        {QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Sans Serif")});
     font.setPixelSize(12);
     return font;
 }

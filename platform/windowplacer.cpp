@@ -37,7 +37,7 @@ WindowPlacer::WindowPlacer(QWidget *window, const PixelRect &outer) : QObject(wi
     m_quiet.setSingleShot(true);
     connect(&m_quiet, &QTimer::timeout, this, &WindowPlacer::look);
     if (!x11::available())
-        return;  // not X11: the fixed size Qt was given is all there is
+        return; // not X11: the fixed size Qt was given is all there is
     m_id = uint32_t(window->winId());
     m_frameExtentsAtom = x11::atom("_NET_FRAME_EXTENTS");
     m_managed = x11::windowManagerPresent();
@@ -182,9 +182,8 @@ void WindowPlacer::keepQtInStep(const PlacementRequest &request)
     const QSize size(std::max(1, int(std::lround(request.clientWidth / scale))),
                      std::max(1, int(std::lround(request.clientHeight / scale))));
     m_window->setFixedSize(size);
-    m_window->setGeometry(QRect(QPoint(int(std::lround(request.clientX / scale)),
-                                       int(std::lround(request.clientY / scale))),
-                                size));
+    m_window->setGeometry(
+        QRect(QPoint(int(std::lround(request.clientX / scale)), int(std::lround(request.clientY / scale))), size));
 }
 
 PixelRect deviceScreenRect()

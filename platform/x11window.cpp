@@ -22,7 +22,7 @@ constexpr auto frameAnswerWait = std::chrono::milliseconds(250);
 struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
 };
-template<typename T>
+template <typename T>
 using XcbReply = std::unique_ptr<T, FreeDeleter>;
 
 xcb_connection_t *x11Connection()
@@ -128,7 +128,7 @@ std::optional<FrameExtents> measuredFrame(xcb_connection_t *c, xcb_window_t wind
         top = tree->parent;
     }
     if (top == window)
-        return std::nullopt;  // not reparented (yet)
+        return std::nullopt; // not reparented (yet)
     const std::optional<PixelRect> frame = xClientRect(c, top);
     if (!frame)
         return std::nullopt;
@@ -211,12 +211,10 @@ std::uint32_t configure(std::uint32_t window, const PixelRect &client)
     xcb_connection_t *c = x11Connection();
     if (!c)
         return 0;
-    const uint32_t values[] = {uint32_t(client.x), uint32_t(client.y), uint32_t(client.width),
-                               uint32_t(client.height)};
-    return xcb_configure_window(c, window,
-                                XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH
-                                    | XCB_CONFIG_WINDOW_HEIGHT,
-                                values)
+    const uint32_t values[] = {uint32_t(client.x), uint32_t(client.y), uint32_t(client.width), uint32_t(client.height)};
+    return xcb_configure_window(
+               c, window,
+               XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values)
         .sequence;
 }
 

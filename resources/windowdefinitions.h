@@ -36,15 +36,15 @@ struct GradientLabelLook {
 };
 
 struct ControlDefinition {
-    const char *name = "";  // the designed name, also the widget's objectName
+    const char *name = ""; // the designed name, also the widget's objectName
     ControlKind kind = ControlKind::PushButton;
     QRect rect;
-    const char *caption = "";  // UTF-8
-    const GradientLabelLook *look = nullptr;  // gradient labels only
+    const char *caption = ""; // UTF-8
+    const GradientLabelLook *look = nullptr; // gradient labels only
 };
 
 struct WindowDefinition {
-    const char *caption = "";  // UTF-8
+    const char *caption = ""; // UTF-8
     int outerWidth = 0;
     int outerHeight = 0;
     bool minimiseButton = false;
@@ -57,6 +57,9 @@ const WindowDefinition &browserWindowDefinition();
 // Looks up a control by its designed name; nullptr when the window has none.
 const ControlDefinition *findControl(const WindowDefinition &window, const char *name);
 
-inline QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+inline QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
 
 } // namespace tarnelo

@@ -22,7 +22,7 @@ class BrowserBox : public QWidget
 public:
     BrowserBox(QWebEngineProfile *profile, QWidget *parent);
 
-    void setTextSize(int level);  // 0 to 4, brought into range
+    void setTextSize(int level); // 0 to 4, brought into range
     int textSize() const { return m_textSize; }
     void setOffline(bool offline) { m_offline = offline; }
     bool isOffline() const { return m_offline; }

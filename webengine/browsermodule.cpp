@@ -6,5 +6,5 @@
 extern "C" Q_DECL_EXPORT tarnelo::BrowserEngine *tarnelo_create_browser_engine(tarnelo::LastResponseSlot &lastResponse)
 {
     QtWebEngineCore::initialize();
-    return new tarnelo::WebEngineBrowser(lastResponse);  // owned by whoever loaded the module
+    return new tarnelo::WebEngineBrowser(lastResponse); // owned by whoever loaded the module
 }

@@ -36,7 +36,7 @@ private:
 
     struct Held {
         CookieRecord record;
-        quint64 setAs = 0;  // how many cookies were set before it, in this copy's life
+        quint64 setAs = 0; // how many cookies were set before it, in this copy's life
     };
     QWebEngineCookieStore *m_store;
     std::map<CookieKey, Held> m_cookies;

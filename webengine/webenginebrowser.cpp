@@ -35,7 +35,7 @@ WebEngineBrowser::WebEngineBrowser(LastResponseSlot &lastResponse)
 
 WebEngineBrowser::~WebEngineBrowser()
 {
-    m_httpClient.reset();  // lets go of the process-long client handle
+    m_httpClient.reset(); // lets go of the process-long client handle
     m_cookies.reset();
     delete m_profile;
 }
@@ -50,8 +50,8 @@ BrowserWindowInterface *WebEngineBrowser::createBrowserWindow()
         const QByteArray address = row.address;
         // Queued: the clicked button's own handler returns before the action
         // starts its waits, during which the window may be closed and destroyed.
-        connect(button, &QPushButton::clicked, this, [this, address] { runIconAction(address); },
-                Qt::QueuedConnection);
+        connect(
+            button, &QPushButton::clicked, this, [this, address] { runIconAction(address); }, Qt::QueuedConnection);
     }
     return window;
 }

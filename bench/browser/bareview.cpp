@@ -21,7 +21,7 @@ public:
     BareView(const QUrl &url, const QString &notice) : m_view(new QWebEngineView(this)), m_notice(notice)
     {
         setWindowTitle(QStringLiteral("Bare view"));
-        setFixedSize(714, 615);  // 716 x 636 with openbox's fixed frame
+        setFixedSize(714, 615); // 716 x 636 with openbox's fixed frame
         move(154, 66);
         m_view->setGeometry(0, 0, 704, 560);
         m_view->load(url);
@@ -33,8 +33,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), QColor(236, 236, 236));
         painter.setPen(QColor(255, 0, 0));
-        painter.drawText(QRect(8, 568, 696, 24), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine),
-                         m_notice);
+        painter.drawText(QRect(8, 568, 696, 24), int(Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine), m_notice);
     }
 
 private:

@@ -47,7 +47,7 @@ std::vector<bool> redMask(xcb_connection_t *c, xcb_window_t root, int x, int y, 
         nullptr));
     if (!image || xcb_get_image_data_length(image.get()) < 4 * w * h)
         return {};
-    const uint8_t *p = xcb_get_image_data(image.get());  // B G R X on a 24-bit little-endian screen
+    const uint8_t *p = xcb_get_image_data(image.get()); // B G R X on a 24-bit little-endian screen
     std::vector<bool> mask(size_t(w) * size_t(h));
     for (size_t i = 0; i < mask.size(); ++i, p += 4)
         mask[i] = p[2] > 200 && p[1] < 80 && p[0] < 80;

@@ -103,8 +103,8 @@ void spinningPress(const QByteArray &address, HttpClient &client, LastResponseSl
 }
 
 struct Press {
-    double wallMs = 0;   // start to the report box on screen
-    double cpuMs = 0;    // whole process, start to return
+    double wallMs = 0; // start to the report box on screen
+    double cpuMs = 0; // whole process, start to return
     double threadMs = 0; // the user-interface thread alone
     std::vector<testing::ReceivedRequest> requests;
 };
@@ -214,7 +214,8 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     LocalHttpServer server([](const QByteArray &) {
-        return ScriptedReply{testing::httpReply("{\"ret\":0,\"msg\":\"ok\"}"), ScriptedReply::Ending::Close, serverDelay};
+        return ScriptedReply{testing::httpReply("{\"ret\":0,\"msg\":\"ok\"}"), ScriptedReply::Ending::Close,
+                             serverDelay};
     });
     HttpClientSettings settings;
     for (std::string_view host : hosts::all)
@@ -239,13 +240,15 @@ int main(int argc, char **argv)
                 100 * spinning.cpuMs / spinning.wallMs, press.cpuMs / spinning.cpuMs);
 
     const std::vector<double> gaps = gapsMs(press);
-    const double median = gaps.size() % 2 ? gaps[gaps.size() / 2] : (gaps[gaps.size() / 2 - 1] + gaps[gaps.size() / 2]) / 2;
+    const double median
+        = gaps.size() % 2 ? gaps[gaps.size() / 2] : (gaps[gaps.size() / 2 - 1] + gaps[gaps.size() / 2]) / 2;
     std::printf("answer to next request: median %.2f ms [target <= 510], max %.2f ms [target <= 520], min %.2f ms\n",
                 median, gaps.back(), gaps.front());
 
     const double floorMs = actionPasses * actionPassWaitMs + serverMs(press);
-    std::printf("press %.1f ms against its floor %.1f ms (%d x %d ms waits + %.1f ms server): ratio %.4f [target <= 1.03]\n",
-                press.wallMs, floorMs, actionPasses, actionPassWaitMs, serverMs(press), press.wallMs / floorMs);
+    std::printf(
+        "press %.1f ms against its floor %.1f ms (%d x %d ms waits + %.1f ms server): ratio %.4f [target <= 1.03]\n",
+        press.wallMs, floorMs, actionPasses, actionPassWaitMs, serverMs(press), press.wallMs / floorMs);
     const bool heldCpuMet = heldCpuShare(server, client, address) <= 2;
     const bool exposeMet = exposeFigures(server, client, address);
     const bool met = share <= 5 && median <= 510 && gaps.back() <= 520 && press.wallMs / floorMs <= 1.03 && heldCpuMet

@@ -16,7 +16,7 @@ const QRect coverRect(100, 80, 120, 90);
 const QPoint probePoint = coverRect.center();
 constexpr QRgb green = 0xff00c000;
 constexpr QRgb red = 0xffd00000;
-constexpr int restTicks = 20;  // between samples, in poll ticks
+constexpr int restTicks = 20; // between samples, in poll ticks
 
 void prepareWindow(QWidget &window, const QRect &rect, QRgb colour)
 {
@@ -61,7 +61,8 @@ void ExposeProbe::start(int samples, std::function<bool()> condition)
 
 QRgb ExposeProbe::probedPixel() const
 {
-    const QImage pixel = QGuiApplication::primaryScreen()->grabWindow(0, probePoint.x(), probePoint.y(), 1, 1).toImage();
+    const QImage pixel
+        = QGuiApplication::primaryScreen()->grabWindow(0, probePoint.x(), probePoint.y(), 1, 1).toImage();
     return pixel.isNull() ? 0 : pixel.pixel(0, 0) | 0xff000000;
 }
 

@@ -20,7 +20,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     BareWindow window;
     window.setWindowTitle(QStringLiteral("Bare window"));
-    window.setFixedSize(361, 496);  // 363 x 517 with openbox's fixed frame
+    window.setFixedSize(361, 496); // 363 x 517 with openbox's fixed frame
     window.move(330, 125);
     window.show();
     return QApplication::exec();

@@ -37,7 +37,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(tarnelo::windowing::defaultGuiFont());
     FloorWindow window;
     window.setWindowTitle(QStringLiteral("Floor window"));
-    window.setFixedSize(361, 496);  // as the bare window
+    window.setFixedSize(361, 496); // as the bare window
     window.move(330, 125);
     window.show();
     return QApplication::exec();

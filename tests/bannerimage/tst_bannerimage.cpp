@@ -23,8 +23,7 @@ namespace {
 enum class Encoding { Full444, Subsampled420, Progressive, Grey };
 
 // libjpeg's compressor writing into memory; frees both on scope exit.
-struct JpegEncoder
-{
+struct JpegEncoder {
     jpeg_compress_struct info{};
     jpeg_error_mgr errors{};
     unsigned char *buffer = nullptr;
@@ -48,8 +47,7 @@ struct JpegEncoder
 QByteArray encodeJpeg(const QImage &picture, Encoding encoding)
 {
     const bool grey = encoding == Encoding::Grey;
-    const QImage pixels =
-        picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+    const QImage pixels = picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
     JpegEncoder jpeg;
     jpeg.info.image_width = JDIMENSION(pixels.width());
     jpeg.info.image_height = JDIMENSION(pixels.height());
@@ -98,8 +96,7 @@ QByteArray randomBytes(quint32 seed, int count)
     return bytes;
 }
 
-struct Segment
-{
+struct Segment {
     int marker = 0;
     qsizetype offset = 0; // of the segment's payload
     QByteArray payload;
@@ -215,15 +212,12 @@ void TestBannerImage::decodesWholeOrNothing_data()
     QTest::newRow("banner") << banner << QSize(357, 139);
     QTest::newRow("empty") << QByteArray() << QSize();
     QTest::newRow("random bytes") << randomBytes(1, 4096) << QSize();
-    QTest::newRow("start of image, then random bytes")
-        << QByteArray::fromHex("ffd8") + randomBytes(2, 4096) << QSize();
+    QTest::newRow("start of image, then random bytes") << QByteArray::fromHex("ffd8") + randomBytes(2, 4096) << QSize();
     QTest::newRow("banner cut inside its header") << banner.left(300) << QSize();
     QTest::newRow("banner cut in half") << banner.left(banner.size() / 2) << QSize();
     QTest::newRow("banner missing its last 16 bytes") << banner.chopped(16) << QSize();
-    QTest::newRow("banner header, random scan data")
-        << header + randomBytes(3, 8000) << QSize();
-    QTest::newRow("banner header, no scan data")
-        << header + QByteArray::fromHex("ffd9") << QSize();
+    QTest::newRow("banner header, random scan data") << header + randomBytes(3, 8000) << QSize();
+    QTest::newRow("banner header, no scan data") << header + QByteArray::fromHex("ffd9") << QSize();
     QTest::newRow("header claiming 65000x65000") << withHugeFrame(banner) << QSize();
     QTest::newRow("png") << png << QSize();
 }
@@ -253,11 +247,10 @@ void TestBannerImage::decodesColours_data()
     QTest::addColumn<Encoding>("encoding");
     QTest::addColumn<QList<QRgb>>("colours");
 
-    const QList<QRgb> colours = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00,
-                                 0xff00ffff, 0xffff00ff, 0xffffffff, 0xff000000,
-                                 0xffff8a00, 0xff1f8ef0};
-    const QList<QRgb> greys = {0xff000000, 0xff242424, 0xff494949, 0xff6d6d6d,
-                               0xff929292, 0xffb6b6b6, 0xffdbdbdb, 0xffffffff};
+    const QList<QRgb> colours = {0xffff0000, 0xff00ff00, 0xff0000ff, 0xffffff00, 0xff00ffff,
+                                 0xffff00ff, 0xffffffff, 0xff000000, 0xffff8a00, 0xff1f8ef0};
+    const QList<QRgb> greys
+        = {0xff000000, 0xff242424, 0xff494949, 0xff6d6d6d, 0xff929292, 0xffb6b6b6, 0xffdbdbdb, 0xffffffff};
 
     QTest::newRow("baseline 4:4:4") << Encoding::Full444 << colours;
     QTest::newRow("baseline 4:2:0") << Encoding::Subsampled420 << colours;
@@ -278,14 +271,13 @@ void TestBannerImage::decodesColours()
     for (int block = 0; block < colours.size(); ++block) {
         const QRgb want = colours.at(block);
         const QRgb got = decoded.pixel(block * blockSize + blockSize / 2, blockSize / 2);
-        const bool close = qAbs(qRed(got) - qRed(want)) <= tolerance
-                           && qAbs(qGreen(got) - qGreen(want)) <= tolerance
-                           && qAbs(qBlue(got) - qBlue(want)) <= tolerance
-                           && qAlpha(got) == 255;
-        QVERIFY2(close, qPrintable(QStringLiteral("block %1: want #%2, got #%3")
-                                       .arg(block)
-                                       .arg(want, 8, 16, QLatin1Char('0'))
-                                       .arg(got, 8, 16, QLatin1Char('0'))));
+        const bool close = qAbs(qRed(got) - qRed(want)) <= tolerance && qAbs(qGreen(got) - qGreen(want)) <= tolerance
+            && qAbs(qBlue(got) - qBlue(want)) <= tolerance && qAlpha(got) == 255;
+        QVERIFY2(close,
+                 qPrintable(QStringLiteral("block %1: want #%2, got #%3")
+                                .arg(block)
+                                .arg(want, 8, 16, QLatin1Char('0'))
+                                .arg(got, 8, 16, QLatin1Char('0'))));
     }
 }
 
@@ -305,7 +297,10 @@ void TestBannerImage::committedBannerIsBaseline444()
     QCOMPARE(frames[0].marker, 0xc0); // SOF0: baseline, Huffman, sequential
 
     // precision, height, width, components, then id / sampling / table each
-    const QByteArray expected = QByteArray::fromHex("08008b016503" "011100" "021101" "031101");
+    const QByteArray expected = QByteArray::fromHex("08008b016503"
+                                                    "011100"
+                                                    "021101"
+                                                    "031101");
     QCOMPARE(frames[0].payload.toHex(), expected.toHex());
 }
 
@@ -338,7 +333,7 @@ void TestBannerImage::highDensityPicture()
     QCOMPARE(image.size(), pixels);
     QCOMPARE(image.devicePixelRatio(), pictureRatio);
     QCOMPARE(image.deviceIndependentSize(), QSizeF(357, 139));
-    QCOMPARE(&banner.image(devicePixelRatio), &image);  // decoded once, kept
+    QCOMPARE(&banner.image(devicePixelRatio), &image); // decoded once, kept
 }
 
 QTEST_GUILESS_MAIN(TestBannerImage)

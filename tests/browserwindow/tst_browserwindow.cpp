@@ -33,7 +33,7 @@ using namespace tarnelo;
 
 namespace {
 
-const QRect designedRect(154, 66, 716, 636);  // centred on 1024 x 768
+const QRect designedRect(154, 66, 716, 636); // centred on 1024 x 768
 const QString designedNotice = QString::fromUtf8("如果点亮失败,尝试重试即可！");
 
 const GuideRow &row(const char *name)
@@ -157,7 +157,7 @@ void TestBrowserWindow::initTestCase()
 void TestBrowserWindow::cleanupTestCase()
 {
     cleanup();
-    m_engine.reset();  // after its last window
+    m_engine.reset(); // after its last window
 }
 
 void TestBrowserWindow::cleanup()
@@ -234,12 +234,12 @@ void TestBrowserWindow::revealAndGuideHeights()
         QVERIFY2(window()->rect().contains(button->geometry()), name);
     }
 
-    runGuideRow(row("按钮1"), *m_controller);  // keeps 700, replaces the notice
+    runGuideRow(row("按钮1"), *m_controller); // keeps 700, replaces the notice
     QTest::qWait(200);
     QCOMPARE(windowing::outerRect(window()), QRect(154, 66, 716, 700));
     QCOMPARE(window()->notice()->text(), row("按钮1").notice);
 
-    runGuideRow(row("按钮8"), *m_controller);  // keeps the notice
+    runGuideRow(row("按钮8"), *m_controller); // keeps the notice
     QCOMPARE(window()->notice()->text(), row("按钮1").notice);
     QCOMPARE(window()->browserBox()->address(), row("按钮8").address);
 }
@@ -269,7 +269,7 @@ void TestBrowserWindow::movedWindowGrowsDownwards()
     moveFrameTo(QPoint(200, 150));
     QVERIFY(waitForOuter(QRect(200, 150, 716, 636)));
     runGuideRow(row("按钮8"), *m_controller);
-    QVERIFY(waitForOuter(QRect(200, 150, 716, 700)));  // past the bottom of the screen
+    QVERIFY(waitForOuter(QRect(200, 150, 716, 700))); // past the bottom of the screen
 }
 
 void TestBrowserWindow::heightClamped_data()
@@ -312,7 +312,7 @@ void TestBrowserWindow::noticeRepaint()
             QVERIFY(background.pixelColor(x, y) == QColor(236, 236, 236));
     }
 
-    m_controller->showNotice(row("按钮2").notice);  // the longest notice
+    m_controller->showNotice(row("按钮2").notice); // the longest notice
     const QImage longText = noticePixels();
     QVERIFY(longText != background);
     m_controller->showNotice(QStringLiteral("短"));
@@ -328,7 +328,7 @@ void TestBrowserWindow::noticeRepaint()
                 redPixels += c.red() > 200 && c.green() < 120 ? 1 : 0;
         }
     }
-    QVERIFY(redPixels > 5);  // the new text is there, in red over the background
+    QVERIFY(redPixels > 5); // the new text is there, in red over the background
 }
 
 void TestBrowserWindow::keyboardInsidePage()
@@ -376,9 +376,9 @@ void TestBrowserWindow::newWindowGoesToDesktop()
 void TestBrowserWindow::newWindowLoopIsNotAFlood()
 {
     UrlCatcher catcher;
-    QWebEngineView *view = openWithPage(QStringLiteral(
-        "<script>for (let i = 0; i < 200; ++i) window.open('http://example.invalid/' + i);"
-        "document.title = 'looped'</script>"));
+    QWebEngineView *view = openWithPage(
+        QStringLiteral("<script>for (let i = 0; i < 200; ++i) window.open('http://example.invalid/' + i);"
+                       "document.title = 'looped'</script>"));
     QVERIFY(view);
     QTRY_COMPARE(view->title(), QStringLiteral("looped"));
     QTest::qWait(500);
@@ -396,7 +396,8 @@ void TestBrowserWindow::describedToScreenReaders()
     const QAccessibleInterface *notice = QAccessible::queryAccessibleInterface(window()->notice());
     QCOMPARE(notice->role(), QAccessible::StaticText);
     QCOMPARE(notice->text(QAccessible::Name), designedNotice);
-    const QAccessibleInterface *button = QAccessible::queryAccessibleInterface(window()->actionButton(QStringLiteral("按钮3")));
+    const QAccessibleInterface *button
+        = QAccessible::queryAccessibleInterface(window()->actionButton(QStringLiteral("按钮3")));
     QCOMPARE(button->role(), QAccessible::PushButton);
     QCOMPARE(button->text(QAccessible::Name), QString::fromUtf8("点亮QQ播客"));
 }

@@ -67,7 +67,10 @@ void TestContentLength::readContentLength_data()
     QTest::newRow("smallest 64-bit value") << QByteArray("-9223372036854775808") << length(least);
     QTest::newRow("one below the smallest saturates") << QByteArray("-9223372036854775809") << length(least);
     QTest::newRow("far below saturates") << QByteArray("-99999999999999999999999") << length(least);
-    QTest::newRow("zero byte ends the digits") << QByteArray("12\0" "34", 5) << length(12);
+    QTest::newRow("zero byte ends the digits") << QByteArray("12\0"
+                                                             "34",
+                                                             5)
+                                               << length(12);
 }
 
 void TestContentLength::readContentLength()

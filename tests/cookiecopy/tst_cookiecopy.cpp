@@ -85,14 +85,14 @@ void TestCookieCopy::init()
 
 void TestCookieCopy::cleanup()
 {
-    m_page.reset();  // before its profile
+    m_page.reset(); // before its profile
     m_copy.reset();
     m_profile.reset();
 }
 
 void TestCookieCopy::newestFirst_data()
 {
-    QTest::addColumn<QByteArrayList>("set");  // name=value, set one after the other
+    QTest::addColumn<QByteArrayList>("set"); // name=value, set one after the other
     QTest::addColumn<QByteArray>("expected");
     QTest::newRow("three cookies") << QByteArrayList{"a=1", "b=2", "c=3"} << QByteArray("c=3 b=2 a=1");
     QTest::newRow("a new value moves a cookie to the front")
@@ -151,7 +151,7 @@ void TestCookieCopy::applyChangesTheCopyBeforeTheStoreReportsBack()
 
     // The store took the changes over and reported them back.
     QTRY_VERIFY(reported(added, "c", "3") && reported(added, "b", "5") && reported(removed, "a", "1"));
-    QTest::qWait(100);  // any later report of the same changes
+    QTest::qWait(100); // any later report of the same changes
     QVERIFY2(m_copy->cookies() == expected, describe(m_copy->cookies()).constData());
 }
 

@@ -37,7 +37,7 @@ private Q_SLOTS:
 void TestCookieRecord::writesNetscapeLines_data()
 {
     QTest::addColumn<CookieRecord>("input");
-    QTest::addColumn<QByteArray>("line");  // empty: cannot be written
+    QTest::addColumn<QByteArray>("line"); // empty: cannot be written
 
     QTest::newRow("host-only session") << cookie("sid", "abc", "apps.game.qq.com", "/cgi-bin")
                                        << QByteArray("apps.game.qq.com\tFALSE\t/cgi-bin\tFALSE\t0\tsid\tabc");
@@ -48,8 +48,8 @@ void TestCookieRecord::writesNetscapeLines_data()
     QTest::newRow("http-only") << withFlags(cookie("skey", "@x", ".qq.com"), false, true, 0)
                                << QByteArray("#HttpOnly_.qq.com\tTRUE\t/\tFALSE\t0\tskey\t@x");
     QTest::newRow("empty value") << cookie("flag", "", "qq.com") << QByteArray("qq.com\tFALSE\t/\tFALSE\t0\tflag\t");
-    QTest::newRow("empty path becomes root") << cookie("a", "1", "qq.com", "")
-                                             << QByteArray("qq.com\tFALSE\t/\tFALSE\t0\ta\t1");
+    QTest::newRow("empty path becomes root")
+        << cookie("a", "1", "qq.com", "") << QByteArray("qq.com\tFALSE\t/\tFALSE\t0\ta\t1");
     CookieRecord dotless = cookie("a", "1", "qq.com");
     dotless.hostOnly = false;
     QTest::newRow("domain cookie given without dot") << dotless << QByteArray(".qq.com\tTRUE\t/\tFALSE\t0\ta\t1");
@@ -77,18 +77,19 @@ void TestCookieRecord::readsNetscapeLines_data()
 
     QTest::newRow("host-only session") << QByteArray("apps.game.qq.com\tFALSE\t/x\tFALSE\t0\tsid\tabc")
                                        << std::optional(cookie("sid", "abc", "apps.game.qq.com", "/x"));
-    QTest::newRow("domain, future expiry") << QByteArray(".qq.com\tTRUE\t/\tFALSE\t1800000001\tuin\to1")
-                                           << std::optional(withFlags(cookie("uin", "o1", ".qq.com"), false, false, 1800000001));
-    QTest::newRow("domain flag without dot") << QByteArray("qq.com\tTRUE\t/\tFALSE\t0\ta\t1")
-                                             << std::optional(cookie("a", "1", ".qq.com"));
+    QTest::newRow("domain, future expiry")
+        << QByteArray(".qq.com\tTRUE\t/\tFALSE\t1800000001\tuin\to1")
+        << std::optional(withFlags(cookie("uin", "o1", ".qq.com"), false, false, 1800000001));
+    QTest::newRow("domain flag without dot")
+        << QByteArray("qq.com\tTRUE\t/\tFALSE\t0\ta\t1") << std::optional(cookie("a", "1", ".qq.com"));
     QTest::newRow("http-only secure") << QByteArray("#HttpOnly_.qq.com\tTRUE\t/\tTRUE\t0\tskey\t@x")
                                       << std::optional(withFlags(cookie("skey", "@x", ".qq.com"), true, true, 0));
     QTest::newRow("lower-case flags, line end") << QByteArray("qq.com\tfalse\t/\ttrue\t0\ta\t1\r\n")
                                                 << std::optional(withFlags(cookie("a", "1", "qq.com"), true, false, 0));
-    QTest::newRow("empty value, tab kept") << QByteArray("qq.com\tFALSE\t/\tFALSE\t0\ta\t")
-                                           << std::optional(cookie("a", "", "qq.com"));
-    QTest::newRow("empty value, tab dropped") << QByteArray("qq.com\tFALSE\t/\tFALSE\t0\ta")
-                                              << std::optional(cookie("a", "", "qq.com"));
+    QTest::newRow("empty value, tab kept")
+        << QByteArray("qq.com\tFALSE\t/\tFALSE\t0\ta\t") << std::optional(cookie("a", "", "qq.com"));
+    QTest::newRow("empty value, tab dropped")
+        << QByteArray("qq.com\tFALSE\t/\tFALSE\t0\ta") << std::optional(cookie("a", "", "qq.com"));
     QTest::newRow("expired now") << QByteArray(".qq.com\tTRUE\t/\tFALSE\t1800000000\ta\t1")
                                  << std::optional<CookieRecord>();
     QTest::newRow("expired long ago") << QByteArray(".qq.com\tTRUE\t/\tFALSE\t1\ta\t1")
@@ -97,8 +98,7 @@ void TestCookieRecord::readsNetscapeLines_data()
     QTest::newRow("blank") << QByteArray() << std::optional<CookieRecord>();
     QTest::newRow("too few fields") << QByteArray("qq.com\tFALSE\t/\tFALSE\t0") << std::optional<CookieRecord>();
     QTest::newRow("bad flag") << QByteArray("qq.com\tYES\t/\tFALSE\t0\ta\t1") << std::optional<CookieRecord>();
-    QTest::newRow("bad expiry") << QByteArray("qq.com\tFALSE\t/\tFALSE\tsoon\ta\t1")
-                                << std::optional<CookieRecord>();
+    QTest::newRow("bad expiry") << QByteArray("qq.com\tFALSE\t/\tFALSE\tsoon\ta\t1") << std::optional<CookieRecord>();
     QTest::newRow("no domain") << QByteArray(".\tTRUE\t/\tFALSE\t0\ta\t1") << std::optional<CookieRecord>();
     QTest::newRow("host-only, two dots") << QByteArray("..qq.com\tFALSE\t/\tFALSE\t0\ta\t1")
                                          << std::optional<CookieRecord>();

@@ -92,16 +92,16 @@ void TestCookieSelection::bounds_data()
     QTest::newRow("few: all") << join(login, many("f", 10)) << 13 << QByteArrayList{"uin", "skey", "h", "f0"}
                               << QByteArrayList{};
     // The browser keeps up to 180 for a site; the log-in came last.
-    QTest::newRow("log-in after 180 others") << join(login, many("f", 177)) << int(maxCookiesSent)
-                                             << QByteArrayList{"uin", "skey", "h", "f176", "f30"}
-                                             << QByteArrayList{"f29", "f0"};
+    QTest::newRow("log-in after 180 others")
+        << join(login, many("f", 177)) << int(maxCookiesSent) << QByteArrayList{"uin", "skey", "h", "f176", "f30"}
+        << QByteArrayList{"f29", "f0"};
     QTest::newRow("other sites' cookies all kept")
         << join(join(login, many("f", 160)), {cookie("o", "1", ".soso.com"), cookie("p", "1", "mail.qq.com")})
         << int(maxCookiesSent) + 2 << QByteArrayList{"uin", "o", "p"} << QByteArrayList{"f0"};
     // About 100 bytes each with "; ": 81 fit beside the log-in under 8190 bytes.
-    QTest::newRow("long values: the newest that fit") << join(login, many("f", 120, 94)) << 3 + 81
-                                                      << QByteArrayList{"uin", "skey", "h", "f119", "f39"}
-                                                      << QByteArrayList{"f38", "f0"};
+    QTest::newRow("long values: the newest that fit")
+        << join(login, many("f", 120, 94)) << 3 + 81 << QByteArrayList{"uin", "skey", "h", "f119", "f39"}
+        << QByteArrayList{"f38", "f0"};
     QTest::newRow("one cookie too big for a header")
         << join({cookie("big", QByteArray(9000, 'x').constData(), ".qq.com")}, login) << 3
         << QByteArrayList{"uin", "skey", "h"} << QByteArrayList{"big"};

@@ -35,7 +35,7 @@ void TestEngineSandbox::refusal_data()
 {
     QTest::addColumn<ProcessIds>("ids");
     QTest::addColumn<bool>("disableSandboxSet");
-    QTest::addColumn<QVariant>("chromiumFlags");  // invalid: not set
+    QTest::addColumn<QVariant>("chromiumFlags"); // invalid: not set
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<SandboxRefusal>("expected");
 
@@ -48,21 +48,23 @@ void TestEngineSandbox::refusal_data()
     QTest::newRow("user in group root") << sameIds(1000, 0) << false << unset << plain << SandboxRefusal::None;
     QTest::newRow("root") << root << false << unset << plain << SandboxRefusal::Root;
     QTest::newRow("root, variable set") << root << true << unset << plain << SandboxRefusal::None;
-    QTest::newRow("root, flags --no-sandbox") << root << false << QVariant(QStringLiteral("--no-sandbox")) << plain
-                                              << SandboxRefusal::None;
+    QTest::newRow("root, flags --no-sandbox")
+        << root << false << QVariant(QStringLiteral("--no-sandbox")) << plain << SandboxRefusal::None;
     QTest::newRow("root, flags among others, quoted")
         << root << false << QVariant(QStringLiteral(" --disable-gpu  \"--no-sandbox\"\t--foo=1 ")) << plain
         << SandboxRefusal::None;
-    QTest::newRow("root, flags -no-sandbox=1") << root << false << QVariant(QStringLiteral("-no-sandbox=1")) << plain
-                                               << SandboxRefusal::None;
+    QTest::newRow("root, flags -no-sandbox=1")
+        << root << false << QVariant(QStringLiteral("-no-sandbox=1")) << plain << SandboxRefusal::None;
     QTest::newRow("root, flags with other switches only")
         << root << false << QVariant(QStringLiteral("--no-sandboxes --disable-setuid-sandbox")) << plain
         << SandboxRefusal::Root;
-    QTest::newRow("root, --no-sandbox after --") << root << false << QVariant(QStringLiteral("-- --no-sandbox"))
-                                                  << plain << SandboxRefusal::Root;
-    QTest::newRow("root, empty flags") << root << false << QVariant(QStringLiteral("")) << plain << SandboxRefusal::Root;
+    QTest::newRow("root, --no-sandbox after --")
+        << root << false << QVariant(QStringLiteral("-- --no-sandbox")) << plain << SandboxRefusal::Root;
+    QTest::newRow("root, empty flags") << root << false << QVariant(QStringLiteral("")) << plain
+                                       << SandboxRefusal::Root;
     QTest::newRow("root, --webEngineArgs --no-sandbox")
-        << root << false << unset << QStringList{program, QStringLiteral("--WebEngineArgs"), QStringLiteral("--no-sandbox")}
+        << root << false << unset
+        << QStringList{program, QStringLiteral("--WebEngineArgs"), QStringLiteral("--no-sandbox")}
         << SandboxRefusal::None;
     QTest::newRow("root, --no-sandbox before --webEngineArgs")
         << root << false << unset
@@ -81,8 +83,8 @@ void TestEngineSandbox::refusal_data()
                                        << SandboxRefusal::MixedIds;
     QTest::newRow("set-group-ID") << ProcessIds{1000, 1000, 1000, 1000, 50, 50} << false << unset << plain
                                   << SandboxRefusal::MixedIds;
-    QTest::newRow("set-user-ID, variable set") << ProcessIds{1000, 0, 0, 1000, 1000, 1000} << true << unset << plain
-                                               << SandboxRefusal::None;
+    QTest::newRow("set-user-ID, variable set")
+        << ProcessIds{1000, 0, 0, 1000, 1000, 1000} << true << unset << plain << SandboxRefusal::None;
 }
 
 void TestEngineSandbox::refusal()

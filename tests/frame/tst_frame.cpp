@@ -109,8 +109,8 @@ void TestFrame::closingLauncherWithBrowserOpen()
     f.frame.launcher()->close();
     QCOMPARE(f.recorder.exitCodes, QList<int>{0});
     QCOMPARE(f.cleanups, 1);
-    QVERIFY(browser.isNull());                 // destroyed with its web view
-    QVERIFY(!f.frame.browserEngineLoaded());   // and the web engine released after it
+    QVERIFY(browser.isNull()); // destroyed with its web view
+    QVERIFY(!f.frame.browserEngineLoaded()); // and the web engine released after it
 }
 
 void TestFrame::browserWindowClosedAndReopened()
@@ -124,7 +124,7 @@ void TestFrame::browserWindowClosedAndReopened()
     first->close();
     QTRY_VERIFY(first.isNull());
     QCOMPARE(f.frame.loadedWindows().size(), 1);
-    QVERIFY(f.recorder.exitCodes.isEmpty());  // closing the browser never ends the program
+    QVERIFY(f.recorder.exitCodes.isEmpty()); // closing the browser never ends the program
 
     f.frame.launcher()->button(QStringLiteral("按钮2"))->click();
     QVERIFY(f.frame.browser()->window());

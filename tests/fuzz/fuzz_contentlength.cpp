@@ -24,8 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         qint64 number;
         std::memcpy(&number, data, sizeof number);
         FUZZ_CHECK(tarnelo::readContentLength(QByteArray::number(number)) == number);
-        FUZZ_CHECK(tarnelo::readContentLength(" \t+" + QByteArray::number(number) + "; x") == number
-                   || number < 0);
+        FUZZ_CHECK(tarnelo::readContentLength(" \t+" + QByteArray::number(number) + "; x") == number || number < 0);
     }
     return 0;
 }

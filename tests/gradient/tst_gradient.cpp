@@ -34,7 +34,10 @@ std::span<const Rgb> stopsOf(int label)
     return label == 1 ? std::span<const Rgb>(footerStops) : std::span<const Rgb>(titleStops);
 }
 
-int heightOf(int label) { return label == 1 ? 40 : 32; }
+int heightOf(int label)
+{
+    return label == 1 ? 40 : 32;
+}
 
 } // namespace
 

@@ -77,54 +77,58 @@ void TestGuideTable::guideRows_data()
     QTest::addColumn<int>("index");
     QTest::addColumn<ButtonKind>("kind");
     QTest::addColumn<QByteArray>("address");
-    QTest::addColumn<QByteArray>("notice");  // UTF-8
+    QTest::addColumn<QByteArray>("notice"); // UTF-8
 
     const auto guide = ButtonKind::Guide;
     const auto reveal = ButtonKind::Reveal;
     QTest::newRow("按钮1") << 0 << guide << QByteArray("http://imgcache.qq.com/qzone/reg/reg1.html?")
-                         << QByteArray("先登陆自己的QQ空间,填写好信息后点确认即可瞬间点亮图标!");
+                           << QByteArray("先登陆自己的QQ空间,填写好信息后点确认即可瞬间点亮图标!");
     QTest::newRow("按钮2")
         << 1 << guide
         << QByteArray("http://mail.qq.com/cgi-bin/frame_html?sid=KD52-Rtoa-h8n3cE&r=e0d48b6c93f2a057d1c8e6b40f9a2d13")
         << QByteArray("成功登陆了QQ邮箱之后,在顶部找到[设置]-[常规]- 往下拽 - [\xE2\x88\x9A]在QQ中就可以点亮邮箱图标");
     QTest::newRow("按钮3") << 2 << guide << QByteArray("http://web.qq.com")
-                         << QByteArray("在WEB.QQ.COM里成功登陆QQ即可点亮图标!");
-    QTest::newRow("按钮4")
-        << 3 << guide
-        << QByteArray("http://3g.qq.com/p?i_url=http%3A%2F%2Fpt.3g.qq.com%2Fs%3Faid%3DnLogin3gqq%26auto%3D1"
-                      "%26g_f%3D1796%26sid%3DQm7tVrHs2NcYpe_Jo4GzLa9w")
-        << QByteArray("成功登陆3GQQ后即可点亮手机QQ图标");
-    QTest::newRow("按钮5") << 4 << guide
-                         << QByteArray("http://my.soso.com/xuetang/light?pid=w.my.light&ch=w.my.light")
-                         << QByteArray("分数达到即可点亮图标");
+                           << QByteArray("在WEB.QQ.COM里成功登陆QQ即可点亮图标!");
+    QTest::newRow("按钮4") << 3 << guide
+                           << QByteArray(
+                                  "http://3g.qq.com/p?i_url=http%3A%2F%2Fpt.3g.qq.com%2Fs%3Faid%3DnLogin3gqq%26auto%3D1"
+                                  "%26g_f%3D1796%26sid%3DQm7tVrHs2NcYpe_Jo4GzLa9w")
+                           << QByteArray("成功登陆3GQQ后即可点亮手机QQ图标");
+    QTest::newRow("按钮5") << 4 << guide << QByteArray("http://my.soso.com/xuetang/light?pid=w.my.light&ch=w.my.light")
+                           << QByteArray("分数达到即可点亮图标");
     QTest::newRow("按钮6") << 5 << guide << QByteArray("http://baike.soso.com/mySet.htm")
-                         << QByteArray("随便写个词条发布审核完后即可点亮图标");
+                           << QByteArray("随便写个词条发布审核完后即可点亮图标");
     QTest::newRow("按钮7") << 6 << reveal << mobileLogin << QByteArray();
     QTest::newRow("按钮8") << 7 << reveal << mobileLogin << QByteArray();
     QTest::newRow("按钮9") << 8 << guide
-                         << QByteArray("http://xui.ptlogin2.qq.com/div/qlogin_div.html?lang=2052&flag2=20&u1=http%3A%2F%")
-                         << QByteArray("登陆QQ相册首页后,创建一个相册即可点亮!");
+                           << QByteArray(
+                                  "http://xui.ptlogin2.qq.com/div/qlogin_div.html?lang=2052&flag2=20&u1=http%3A%2F%")
+                           << QByteArray("登陆QQ相册首页后,创建一个相册即可点亮!");
     QTest::newRow("按钮10") << 9 << guide << QByteArray("http://home.qq.com/")
-                          << QByteArray("随便选个东西,然后点保存,重启QQ可以发现图标已经点亮!");
+                            << QByteArray("随便选个东西,然后点保存,重启QQ可以发现图标已经点亮!");
     QTest::newRow("按钮11") << 10 << guide << QByteArray("http://shuqian.qq.com/post/?21.54.50.296.0.12461694385765365")
-                          << QByteArray("登陆后连续收藏10个网址,重启QQ点亮图标!");
+                            << QByteArray("登陆后连续收藏10个网址,重启QQ点亮图标!");
     QTest::newRow("按钮12") << 11 << guide
-                          << QByteArray("https://www.tenpay.com/v2/register/qq.shtml?ADTAG=TENPAY_V2.REGISTER.GUIDE_REG")
-                          << QByteArray("填写信息后点下一步,重启QQ点亮图标!");
+                            << QByteArray(
+                                   "https://www.tenpay.com/v2/register/qq.shtml?ADTAG=TENPAY_V2.REGISTER.GUIDE_REG")
+                            << QByteArray("填写信息后点下一步,重启QQ点亮图标!");
     QTest::newRow("按钮13") << 12 << guide << QByteArray("http://sl.qq.com/act/a20110304dltb/")
-                          << QByteArray("进入游戏创建一个游戏角色即可一秒手动点亮!");
+                            << QByteArray("进入游戏创建一个游戏角色即可一秒手动点亮!");
     QTest::newRow("按钮14") << 13 << guide << QByteArray("http://xiaoxiong.qq.com/act/adopt/")
-                          << QByteArray("任意免费领养一只熊熊\xEF\xBC\x88男生/女生\xEF\xBC\x89即可立马自动点亮图标!");
+                            << QByteArray("任意免费领养一只熊熊\xEF\xBC\x88男生/女生\xEF\xBC\x89即可立马自动点亮图标!");
     QTest::newRow("按钮15") << 14 << guide << page3366 << notice3366;
     QTest::newRow("按钮16") << 15 << guide << page3366 << notice3366;
     QTest::newRow("按钮17") << 16 << guide << gameLifePage
-                          << QByteArray("进入腾讯游戏人生主页猛击\xE2\x80\x98立即激活\xE2\x80\x99按钮即可一键自动点亮!");
+                            << QByteArray(
+                                   "进入腾讯游戏人生主页猛击\xE2\x80\x98立即激活\xE2\x80\x99按钮即可一键自动点亮!");
     QTest::newRow("按钮18") << 17 << guide << gameLifePage
-                          << QByteArray("进入QQ宝贝官网后注册一个游戏角色\xEF\xBC\x8C稍等一会儿QQ客户端的图标就自动点亮了!");
+                            << QByteArray(
+                                   "进入QQ宝贝官网后注册一个游戏角色\xEF\xBC\x8C稍等一会儿QQ客户端的图标就自动点亮了!");
     QTest::newRow("按钮19") << 18 << reveal << mobileLogin << QByteArray();
     QTest::newRow("按钮20") << 19 << guide
-                          << QByteArray("http://www.pengyou.com/?http%3A%2F%2Fhome.pengyou.com%2Findex.php%3Fmod%3Dhome")
-                          << QByteArray("在朋友网注册一下帐号即可以点亮!");
+                            << QByteArray(
+                                   "http://www.pengyou.com/?http%3A%2F%2Fhome.pengyou.com%2Findex.php%3Fmod%3Dhome")
+                            << QByteArray("在朋友网注册一下帐号即可以点亮!");
 }
 
 // Each row at its place in the table, found by its name, with its kind, address and notice.
@@ -210,7 +214,7 @@ void TestGuideTable::findGuideRowRejectsUnknownNames()
 void TestGuideTable::everyAddressIsAsciiOnAKnownHost()
 {
     const QSet<QByteArray> known = knownHosts();
-    QCOMPARE(known.size(), qsizetype(tarnelo::hosts::all.size()));  // no host listed twice
+    QCOMPARE(known.size(), qsizetype(tarnelo::hosts::all.size())); // no host listed twice
     QList<QByteArray> addresses;
     for (const GuideRow &row : tarnelo::guideTable())
         addresses << row.address;
@@ -241,11 +245,15 @@ void TestGuideTable::actionRows_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QByteArray>("address");
-    QTest::newRow("按钮1")
-        << 0 << QByteArray("http://apps.game.qq.com/cgi-bin/dnf/lighticon/DnfIcon.cgi?sAreaId=2&sRoleId=25507&iType=2&_=1342236415531");
-    QTest::newRow("按钮2")
-        << 1 << QByteArray("http://xy.qq.com/cgi-bin/act/a20100812icon/hide_icon.cgi?rid=0.09644990139701243&cmd=1&area=229&role=64457769666840392");
-    QTest::newRow("按钮3") << 2 << QByteArray("http://sns.video.qq.com/fcgi-bin/liveportal/dian?t=1&otype=json&callback=jsonp");
+    QTest::newRow("按钮1") << 0
+                           << QByteArray("http://apps.game.qq.com/cgi-bin/dnf/lighticon/"
+                                         "DnfIcon.cgi?sAreaId=2&sRoleId=25507&iType=2&_=1342236415531");
+    QTest::newRow("按钮2") << 1
+                           << QByteArray("http://xy.qq.com/cgi-bin/act/a20100812icon/"
+                                         "hide_icon.cgi?rid=0.09644990139701243&cmd=1&area=229&role=64457769666840392");
+    QTest::newRow("按钮3") << 2
+                           << QByteArray(
+                                  "http://sns.video.qq.com/fcgi-bin/liveportal/dian?t=1&otype=json&callback=jsonp");
 }
 
 void TestGuideTable::actionRows()

@@ -137,7 +137,7 @@ private:
         const std::unique_ptr<QTcpServer> server = makeServer(m_tls);
         QObject::connect(server.get(), &QTcpServer::pendingConnectionAvailable, server.get(), [&] {
             while (QTcpSocket *socket = server->nextPendingConnection())
-                new Connection(socket, m_shared);  // owned by the socket
+                new Connection(socket, m_shared); // owned by the socket
         });
         if (auto *ssl = qobject_cast<QSslServer *>(server.get()))
             QObject::connect(ssl, &QSslServer::startedEncryptionHandshake, ssl, [this] { countConnection(); });

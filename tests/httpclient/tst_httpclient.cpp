@@ -15,8 +15,8 @@ using namespace tarnelo;
 using tarnelo::testing::cookie;
 using tarnelo::testing::describe;
 using tarnelo::testing::LocalHttpServer;
-using tarnelo::testing::withFlags;
 using tarnelo::testing::ScriptedReply;
+using tarnelo::testing::withFlags;
 using Ending = ScriptedReply::Ending;
 
 Q_DECLARE_METATYPE(ScriptedReply)
@@ -92,7 +92,7 @@ quint16 closedPort()
 {
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost);
-    return probe.serverPort();  // closed again when probe goes
+    return probe.serverPort(); // closed again when probe goes
 }
 
 QSslConfiguration tlsIdentity()
@@ -144,7 +144,8 @@ private Q_SLOTS:
 
 void TestHttpClient::initTestCase()
 {
-    for (const char *name : {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
+    for (const char *name :
+         {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"})
         qunsetenv(name);
 }
 
@@ -157,8 +158,7 @@ void TestHttpClient::sendsRequestAsWritten_data()
     for (const ActionRow &row : actionTable()) {
         const QByteArray address = row.address;
         const qsizetype pathStart = address.indexOf('/', int(sizeof "http://") - 1);
-        QTest::newRow(row.controlName.toUtf8()) << address << address.mid(pathStart)
-                                                << address.mid(7, pathStart - 7);
+        QTest::newRow(row.controlName.toUtf8()) << address << address.mid(pathStart) << address.mid(7, pathStart - 7);
     }
     // Rows on apps.game.qq.com: the address's tail, and the request target expected.
     const auto row = [](const char *name, const QByteArray &tail, const QByteArray &target) {
@@ -191,8 +191,9 @@ void TestHttpClient::sendsRequestAsWritten()
     QCOMPARE(client.fetchBytes(address, nullptr), QByteArray("ok"));
     const auto requests = server.requests();
     QCOMPARE(requests.size(), 1u);
-    QCOMPARE(requests[0].raw, "GET " + target + " HTTP/1.0\r\nHost: " + host + "\r\nUser-Agent: " + userAgent
-                                  + "\r\nAccept: */*\r\n\r\n");
+    QCOMPARE(requests[0].raw,
+             "GET " + target + " HTTP/1.0\r\nHost: " + host + "\r\nUser-Agent: " + userAgent
+                 + "\r\nAccept: */*\r\n\r\n");
 }
 
 void TestHttpClient::sendsNothingForUnusableAddress_data()
@@ -233,22 +234,21 @@ void TestHttpClient::returnsBodyAsDelivered_data()
     const QByteArray html = "<html><body><h1>404 Not Found</h1></body></html>";
     QTest::newRow("content length exact") << reply(testing::httpReply("hello")) << QByteArray("hello");
     QTest::newRow("empty body") << reply(testing::httpReply("")) << QByteArray();
-    QTest::newRow("binary with zero bytes") << reply(testing::httpReply(QByteArray("a\0b\xff", 4)))
-                                            << QByteArray("a\0b\xff", 4);
-    QTest::newRow("content length short") << reply("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nhello")
-                                          << QByteArray("hel");
-    QTest::newRow("content length long, closed") << reply("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nhello")
-                                                 << QByteArray("hello");
-    QTest::newRow("content length garbage") << reply("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nhello")
-                                            << QByteArray();
+    QTest::newRow("binary with zero bytes")
+        << reply(testing::httpReply(QByteArray("a\0b\xff", 4))) << QByteArray("a\0b\xff", 4);
+    QTest::newRow("content length short")
+        << reply("HTTP/1.0 200 OK\r\nContent-Length: 3\r\n\r\nhello") << QByteArray("hel");
+    QTest::newRow("content length long, closed")
+        << reply("HTTP/1.0 200 OK\r\nContent-Length: 100\r\n\r\nhello") << QByteArray("hello");
+    QTest::newRow("content length garbage")
+        << reply("HTTP/1.0 200 OK\r\nContent-Length: many\r\n\r\nhello") << QByteArray();
     // curl turns down a negative length as a broken answer, and reads one beyond
     // 64 bits to the end of the connection.
-    QTest::newRow("content length negative") << reply("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello")
-                                             << QByteArray();
+    QTest::newRow("content length negative")
+        << reply("HTTP/1.0 200 OK\r\nContent-Length: -5\r\n\r\nhello") << QByteArray();
     QTest::newRow("content length beyond 64 bits")
         << reply("HTTP/1.0 200 OK\r\nContent-Length: 99999999999999999999999\r\n\r\nhello") << QByteArray("hello");
-    QTest::newRow("content length zero") << reply("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nhello")
-                                         << QByteArray();
+    QTest::newRow("content length zero") << reply("HTTP/1.0 200 OK\r\nContent-Length: 0\r\n\r\nhello") << QByteArray();
     QTest::newRow("no content length") << reply("HTTP/1.0 200 OK\r\n\r\nhello") << QByteArray("hello");
     QTest::newRow("chunked") << reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
                                       "5\r\nhello\r\n6\r\n world\r\n0\r\n\r\n")
@@ -260,7 +260,8 @@ void TestHttpClient::returnsBodyAsDelivered_data()
     QTest::newRow("404 with HTML") << reply(testing::httpReply(html, "404 Not Found", "Content-Type: text/html\r\n"))
                                    << html;
     QTest::newRow("500") << reply(testing::httpReply("oops", "500 Internal Server Error")) << QByteArray("oops");
-    QTest::newRow("gzip left encoded") << reply(testing::httpReply(QByteArray("\x1f\x8b\x08\x00", 4), "200 OK", "Content-Encoding: gzip\r\n"))
+    QTest::newRow("gzip left encoded") << reply(
+        testing::httpReply(QByteArray("\x1f\x8b\x08\x00", 4), "200 OK", "Content-Encoding: gzip\r\n"))
                                        << QByteArray("\x1f\x8b\x08\x00", 4);
     QTest::newRow("HTTP/1.1 answer") << reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok") << QByteArray("ok");
     QTest::newRow("GBK body") << reply(testing::httpReply("\xc4\xe3\xba\xc3")) << QByteArray("\xc4\xe3\xba\xc3");
@@ -269,7 +270,8 @@ void TestHttpClient::returnsBodyAsDelivered_data()
     QTest::newRow("body past the bound") << reply(testing::httpReply(capped + "dd")) << capped;
     QTest::newRow("endless body") << reply("HTTP/1.0 200 OK\r\n\r\n", Ending::Endless) << QByteArray(testBodyCap, 'x');
     QTest::newRow("endless chunked body") << reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
-                                                   "40000000\r\n", Ending::Endless)
+                                                   "40000000\r\n",
+                                                   Ending::Endless)
                                           << QByteArray(testBodyCap, 'x');
 }
 
@@ -290,27 +292,33 @@ void TestHttpClient::followsRedirects_data()
     QTest::addColumn<QByteArray>("location");
     QTest::addColumn<QByteArray>("status");
     QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QByteArray>("finalRequest");  // request line and Host of the last request
+    QTest::addColumn<QByteArray>("finalRequest"); // request line and Host of the last request
     QTest::addColumn<int>("requestCount");
 
     QTest::newRow("302 to another host") << QByteArray("http://other.example/final?a=%41") << QByteArray("302 Found")
-                                         << QByteArray("final") << QByteArray("GET /final?a=%41 HTTP/1.0\r\nHost: other.example") << 2;
-    QTest::newRow("301, relative") << QByteArray("/final") << QByteArray("301 Moved Permanently")
-                                   << QByteArray("final") << QByteArray("GET /final HTTP/1.0\r\nHost: apps.game.qq.com") << 2;
+                                         << QByteArray("final")
+                                         << QByteArray("GET /final?a=%41 HTTP/1.0\r\nHost: other.example") << 2;
+    QTest::newRow("301, relative") << QByteArray("/final") << QByteArray("301 Moved Permanently") << QByteArray("final")
+                                   << QByteArray("GET /final HTTP/1.0\r\nHost: apps.game.qq.com") << 2;
     QTest::newRow("303") << QByteArray("/final") << QByteArray("303 See Other") << QByteArray("final")
                          << QByteArray("GET /final HTTP/1.0\r\nHost: apps.game.qq.com") << 2;
-    QTest::newRow("307, relative with dot segments") << QByteArray("/a/../final") << QByteArray("307 Temporary Redirect")
-                                                    << QByteArray("final") << QByteArray("GET /final HTTP/1.0\r\nHost: apps.game.qq.com") << 2;
-    QTest::newRow("308 to an odd target") << QByteArray("http://other.example/%7e/x?q=%zz") << QByteArray("308 Permanent Redirect")
-                                          << QByteArray("final") << QByteArray("GET /%7e/x?q=%zz HTTP/1.0\r\nHost: other.example") << 2;
+    QTest::newRow("307, relative with dot segments")
+        << QByteArray("/a/../final") << QByteArray("307 Temporary Redirect") << QByteArray("final")
+        << QByteArray("GET /final HTTP/1.0\r\nHost: apps.game.qq.com") << 2;
+    QTest::newRow("308 to an odd target")
+        << QByteArray("http://other.example/%7e/x?q=%zz") << QByteArray("308 Permanent Redirect") << QByteArray("final")
+        << QByteArray("GET /%7e/x?q=%zz HTTP/1.0\r\nHost: other.example") << 2;
     QTest::newRow("loop gives nothing") << QByteArray("/start") << QByteArray("302 Found") << QByteArray()
                                         << QByteArray("GET /start HTTP/1.0\r\nHost: apps.game.qq.com") << 21;
     QTest::newRow("to ftp not followed") << QByteArray("ftp://other.example/final") << QByteArray("302 Found")
-                                         << QByteArray() << QByteArray("GET /start HTTP/1.0\r\nHost: apps.game.qq.com") << 1;
-    QTest::newRow("to file not followed") << QByteArray("file:///etc/hostname") << QByteArray("302 Found")
-                                          << QByteArray() << QByteArray("GET /start HTTP/1.0\r\nHost: apps.game.qq.com") << 1;
-    QTest::newRow("3xx without location is the answer") << QByteArray() << QByteArray("302 Found")
-                                                         << QByteArray("moved") << QByteArray("GET /start HTTP/1.0\r\nHost: apps.game.qq.com") << 1;
+                                         << QByteArray() << QByteArray("GET /start HTTP/1.0\r\nHost: apps.game.qq.com")
+                                         << 1;
+    QTest::newRow("to file not followed")
+        << QByteArray("file:///etc/hostname") << QByteArray("302 Found") << QByteArray()
+        << QByteArray("GET /start HTTP/1.0\r\nHost: apps.game.qq.com") << 1;
+    QTest::newRow("3xx without location is the answer")
+        << QByteArray() << QByteArray("302 Found") << QByteArray("moved")
+        << QByteArray("GET /start HTTP/1.0\r\nHost: apps.game.qq.com") << 1;
 }
 
 void TestHttpClient::followsRedirects()
@@ -341,8 +349,8 @@ void TestHttpClient::givesUpOnStall_data()
     QTest::addColumn<QByteArray>("body");
     QTest::newRow("no answer") << QByteArray() << QByteArray();
     QTest::newRow("head, then silence") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n") << QByteArray();
-    QTest::newRow("part of the body, then silence") << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhel")
-                                                    << QByteArray("hel");
+    QTest::newRow("part of the body, then silence")
+        << QByteArray("HTTP/1.0 200 OK\r\nContent-Length: 10\r\n\r\nhel") << QByteArray("hel");
 }
 
 void TestHttpClient::givesUpOnStall()
@@ -507,23 +515,24 @@ void TestHttpClient::handsBackAnswerCookies_data()
                                          << QByteArray("Set-Cookie: p=2; Domain=.qq.com; Path=/; HttpOnly; "
                                                        "Expires=Wed, 01 Jan 2031 00:00:00 GMT\r\n")
                                          << V{withFlags(cookie("p", "2", ".qq.com"), false, true, in2031)} << V{};
-    QTest::newRow("two at once") << V{} << QByteArray("Set-Cookie: a=1; Domain=qq.com; Path=/\r\n"
-                                                      "Set-Cookie: b=2; Domain=game.qq.com; Path=/\r\n")
+    QTest::newRow("two at once") << V{}
+                                 << QByteArray("Set-Cookie: a=1; Domain=qq.com; Path=/\r\n"
+                                               "Set-Cookie: b=2; Domain=game.qq.com; Path=/\r\n")
                                  << V{cookie("a", "1", ".qq.com"), cookie("b", "2", ".game.qq.com")} << V{};
     QTest::newRow("value changed") << V{uin} << QByteArray("Set-Cookie: uin=o2; Domain=qq.com; Path=/\r\n")
                                    << V{cookie("uin", "o2", ".qq.com")} << V{};
     QTest::newRow("same again") << V{uin} << QByteArray("Set-Cookie: uin=o1; Domain=qq.com; Path=/\r\n") << V{} << V{};
-    QTest::newRow("deleted by Max-Age=0") << V{uin} << QByteArray("Set-Cookie: uin=; Domain=qq.com; Path=/; Max-Age=0\r\n")
-                                          << V{} << V{uin};
+    QTest::newRow("deleted by Max-Age=0")
+        << V{uin} << QByteArray("Set-Cookie: uin=; Domain=qq.com; Path=/; Max-Age=0\r\n") << V{} << V{uin};
     QTest::newRow("deleted by past Expires")
         << V{uin} << QByteArray("Set-Cookie: uin=x; Domain=qq.com; Path=/; Expires=Thu, 01 Jan 1998 00:00:00 GMT\r\n")
         << V{} << V{uin};
-    QTest::newRow("Secure from http ignored") << V{} << QByteArray("Set-Cookie: s=1; Domain=qq.com; Path=/; Secure\r\n")
-                                              << V{} << V{};
-    QTest::newRow("foreign domain ignored") << V{} << QByteArray("Set-Cookie: f=1; Domain=other.example; Path=/\r\n")
-                                            << V{} << V{};
-    QTest::newRow("public suffix .com ignored") << V{} << QByteArray("Set-Cookie: f=1; Domain=.com; Path=/\r\n")
-                                                << V{} << V{};
+    QTest::newRow("Secure from http ignored")
+        << V{} << QByteArray("Set-Cookie: s=1; Domain=qq.com; Path=/; Secure\r\n") << V{} << V{};
+    QTest::newRow("foreign domain ignored")
+        << V{} << QByteArray("Set-Cookie: f=1; Domain=other.example; Path=/\r\n") << V{} << V{};
+    QTest::newRow("public suffix .com ignored")
+        << V{} << QByteArray("Set-Cookie: f=1; Domain=.com; Path=/\r\n") << V{} << V{};
     QTest::newRow("public suffix .com.cn ignored")
         << V{} << QByteArray("Set-Cookie: f=1; Domain=.com.cn; Path=/\r\n") << V{} << V{};
     // curl would keep these as session cookies, which is not what was asked for.
@@ -534,9 +543,10 @@ void TestHttpClient::handsBackAnswerCookies_data()
     QTest::newRow("unreadable Expires leaves the held cookie")
         << V{uin} << QByteArray("Set-Cookie: uin=o2; Domain=qq.com; Path=/; Expires=32 Jan\r\n") << V{} << V{};
     QTest::newRow("unreadable Expires drops only its own cookie")
-        << V{} << QByteArray("Set-Cookie: d=1; Domain=qq.com; Path=/; Expires=garbage\r\n"
-                             "Set-Cookie: n=1; Domain=qq.com; Path=/\r\n"
-                             "Set-Cookie: d=2; Domain=game.qq.com; Path=/\r\n")
+        << V{}
+        << QByteArray("Set-Cookie: d=1; Domain=qq.com; Path=/; Expires=garbage\r\n"
+                      "Set-Cookie: n=1; Domain=qq.com; Path=/\r\n"
+                      "Set-Cookie: d=2; Domain=game.qq.com; Path=/\r\n")
         << V{cookie("d", "2", ".game.qq.com"), cookie("n", "1", ".qq.com")} << V{};
     QTest::newRow("readable Expires in another form kept")
         << V{} << QByteArray("Set-Cookie: r=1; Domain=qq.com; Path=/; Expires=Wednesday, 01-Jan-31 00:00:00 GMT\r\n")
@@ -578,8 +588,8 @@ void TestHttpClient::keepsCookiesToTheirHostsAcrossRedirect()
     QFETCH(QList<QByteArray>, sentThere);
     LocalHttpServer server([=](const QByteArray &request) {
         if (requestTarget(request) == "/start")
-            return reply(testing::httpReply("", "302 Found",
-                                            "Location: " + target + "\r\nSet-Cookie: onTheWay=1; Domain=qq.com; Path=/\r\n"));
+            return reply(testing::httpReply(
+                "", "302 Found", "Location: " + target + "\r\nSet-Cookie: onTheWay=1; Domain=qq.com; Path=/\r\n"));
         return reply(testing::httpReply("final", "200 OK", "Set-Cookie: there=1; Path=/\r\n"));
     });
     HttpClient client(settingsFor(server.port()));
@@ -600,8 +610,8 @@ void TestHttpClient::keepsCookiesToTheirHostsAcrossRedirect()
 void TestHttpClient::opensInternetHandleOnce()
 {
     // An answer that offers to keep the connection: the next fetch must not use it.
-    LocalHttpServer server(always(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok",
-                                        Ending::Hold)));
+    LocalHttpServer server(
+        always(reply("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok", Ending::Hold)));
     HttpClient client(settingsFor(server.port()));
     QCOMPARE(client.internetHandlesOpened(), 0);
     client.fetchBytes("", nullptr);

@@ -24,8 +24,7 @@ namespace {
 const QRgb background = qRgb(236, 236, 236);
 
 struct LauncherFixture {
-    explicit LauncherFixture(QByteArray banner = bannerJpegBytes())
-        : window(new LauncherWindow(std::move(banner)))
+    explicit LauncherFixture(QByteArray banner = bannerJpegBytes()) : window(new LauncherWindow(std::move(banner)))
     {
         window->present();
     }
@@ -39,7 +38,7 @@ struct LauncherFixture {
     // The client area as the X server shows it.
     QImage screenPixels() const
     {
-        QTest::qWait(200);  // let the last repaint reach the server
+        QTest::qWait(200); // let the last repaint reach the server
         return window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_RGB32);
     }
 
@@ -176,7 +175,11 @@ void TestLauncherWindow::pixelRows()
     const QColor seen = pixels.pixelColor(where);
     QVERIFY2(seen.rgb() == (colour | 0xff000000),
              qPrintable(QString("at %1,%2: %3,%4,%5")
-                            .arg(where.x()).arg(where.y()).arg(seen.red()).arg(seen.green()).arg(seen.blue())));
+                            .arg(where.x())
+                            .arg(where.y())
+                            .arg(seen.red())
+                            .arg(seen.green())
+                            .arg(seen.blue())));
 }
 
 void TestLauncherWindow::bannerThatDoesNotDecode()
@@ -265,22 +268,22 @@ void TestLauncherWindow::escapeCloses()
     QSignalSpy destroying(launcher.window, &LauncherWindow::destroying);
     QTest::keyClick(focusedButton(), Qt::Key_Escape);
     QCOMPARE(destroying.count(), 1);
-    QTRY_VERIFY(launcher.window.isNull());  // deleted on close
+    QTRY_VERIFY(launcher.window.isNull()); // deleted on close
 }
 
 // What a screen reader is told: the window is a window named by its caption
 // (not a nameless filler), the self-painted labels are labels with their texts.
 void TestLauncherWindow::describedToScreenReaders_data()
 {
-    QTest::addColumn<QString>("control");  // empty: the window itself
+    QTest::addColumn<QString>("control"); // empty: the window itself
     QTest::addColumn<int>("role");
     QTest::addColumn<QString>("name");
     QTest::newRow("window") << QString() << int(QAccessible::Window) << QStringLiteral("Tarnelo");
     QTest::newRow("标签1") << QStringLiteral("标签1") << int(QAccessible::StaticText)
-                          << text(findControl(launcherWindowDefinition(), "标签1")->caption);
+                           << text(findControl(launcherWindowDefinition(), "标签1")->caption);
     QTest::newRow("标签2") << QStringLiteral("标签2") << int(QAccessible::StaticText) << QStringLiteral("标签");
     QTest::newRow("按钮8") << QStringLiteral("按钮8") << int(QAccessible::PushButton)
-                          << QStringLiteral("点亮DNF7级非原创");
+                           << QStringLiteral("点亮DNF7级非原创");
 }
 
 void TestLauncherWindow::describedToScreenReaders()

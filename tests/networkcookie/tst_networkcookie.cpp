@@ -26,17 +26,18 @@ void TestNetworkCookie::readsSetCookie_data()
     QTest::addColumn<qint64>("expiry");
     QTest::addColumn<QString>("origin");
 
-    QTest::newRow("domain session") << QByteArray("uin=o123; Domain=.qq.com; Path=/") << ".qq.com" << false
-                                    << "/" << qint64(0) << "http://qq.com/";
-    QTest::newRow("host-only, secure, path") << QByteArray("k=v; Secure; HttpOnly; Path=/cgi-bin") << QString()
-                                             << true << "/cgi-bin" << qint64(0) << "https:/cgi-bin";
+    QTest::newRow("domain session") << QByteArray("uin=o123; Domain=.qq.com; Path=/") << ".qq.com" << false << "/"
+                                    << qint64(0) << "http://qq.com/";
+    QTest::newRow("host-only, secure, path") << QByteArray("k=v; Secure; HttpOnly; Path=/cgi-bin") << QString() << true
+                                             << "/cgi-bin" << qint64(0) << "https:/cgi-bin";
     QTest::newRow("expires 2038") << QByteArray("p=1; Expires=Tue, 19 Jan 2038 03:14:07 GMT; Domain=.qq.com")
                                   << ".qq.com" << false << "/" << qint64(2147483647) << "http://qq.com/";
     // The usual deletion: it must not turn into a session cookie, whose expiry is 0.
     QTest::newRow("expires at the epoch") << QByteArray("uin=; Expires=Thu, 01 Jan 1970 00:00:00 GMT; Domain=.qq.com")
                                           << ".qq.com" << false << "/" << qint64(1) << "http://qq.com/";
-    QTest::newRow("expires before the epoch") << QByteArray("a=1; Expires=Wed, 31 Dec 1969 23:59:59 GMT; Domain=.qq.com")
-                                              << ".qq.com" << false << "/" << qint64(1) << "http://qq.com/";
+    QTest::newRow("expires before the epoch")
+        << QByteArray("a=1; Expires=Wed, 31 Dec 1969 23:59:59 GMT; Domain=.qq.com") << ".qq.com" << false << "/"
+        << qint64(1) << "http://qq.com/";
 }
 
 void TestNetworkCookie::readsSetCookie()

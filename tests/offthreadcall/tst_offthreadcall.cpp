@@ -130,7 +130,7 @@ void TestOffThreadCall::dropsInputOfWindowsClosedMeanwhile()
     QTimer::singleShot(60, this, [&] { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); });
     sleepOnWorker(300ms);
     QVERIFY(!watch);
-    QCoreApplication::processEvents();  // nothing left for the dead window
+    QCoreApplication::processEvents(); // nothing left for the dead window
 }
 
 void TestOffThreadCall::passesTheJobsExceptionOn()
@@ -138,7 +138,7 @@ void TestOffThreadCall::passesTheJobsExceptionOn()
     WorkerThread worker;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, worker.run([] { throw std::runtime_error("job failed"); }));
     int runs = 0;
-    worker.run([&runs] { ++runs; });  // the same thread serves on
+    worker.run([&runs] { ++runs; }); // the same thread serves on
     QCOMPARE(runs, 1);
 }
 

@@ -37,7 +37,8 @@ void TestPageAddress::escapeLonePercents_data()
     QTest::newRow("valid escape at the very end") << QByteArray("http://h/x%41") << QByteArray("http://h/x%41");
     QTest::newRow("double percent then escape") << QByteArray("http://h/%%41") << QByteArray("http://h/%25%41");
     QTest::newRow("two lone percents") << QByteArray("%%") << QByteArray("%25%25");
-    QTest::newRow("lower-case hex") << QByteArray("http://h/?u=http%3a%2f%2fx") << QByteArray("http://h/?u=http%3a%2f%2fx");
+    QTest::newRow("lower-case hex") << QByteArray("http://h/?u=http%3a%2f%2fx")
+                                    << QByteArray("http://h/?u=http%3a%2f%2fx");
     QTest::newRow("mixed-case hex") << QByteArray("http://h/%aF%Fa") << QByteArray("http://h/%aF%Fa");
     QTest::newRow("already escaped percent") << QByteArray("http://h/100%25") << QByteArray("http://h/100%25");
 }

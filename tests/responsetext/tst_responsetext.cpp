@@ -48,7 +48,8 @@ void TestResponseText::bytesToText_data()
     QTest::newRow("zero first") << QByteArray("\0OK", 3) << QString();
     QTest::newRow("zero in the middle") << QByteArray("OK\0junk", 7) << QStringLiteral("OK");
     QTest::newRow("zero after Chinese") << QByteArray("\xC4\xE3\0\xBA\xC3", 5) << QString::fromUtf8("你");
-    QTest::newRow("plain ASCII") << QByteArray("{\"ret\":0,\"msg\":\"ok\"}") << QStringLiteral("{\"ret\":0,\"msg\":\"ok\"}");
+    QTest::newRow("plain ASCII") << QByteArray("{\"ret\":0,\"msg\":\"ok\"}")
+                                 << QStringLiteral("{\"ret\":0,\"msg\":\"ok\"}");
     QTest::newRow("GBK Chinese") << QByteArray("\xC4\xE3\xBA\xC3") << QString::fromUtf8("你好");
     QTest::newRow("GBK among ASCII") << QByteArray("ret=0 \xB3\xC9\xB9\xA6") << QString::fromUtf8("ret=0 成功");
     QTest::newRow("invalid trail byte keeps the rest")
@@ -59,9 +60,8 @@ void TestResponseText::bytesToText_data()
         << QByteArray("ab\xC4\n") << (QStringLiteral("ab") + replacement + QStringLiteral("\n"));
     QTest::newRow("final newline kept") << QByteArray("ok\n") << QStringLiteral("ok\n");
     QTest::newRow("final blank line kept") << QByteArray("ok\r\n\r\n") << QStringLiteral("ok\r\n\r\n");
-    QTest::newRow("HTML stays source text")
-        << QByteArray("<html><body><p>&amp; \xC4\xE3</p></body></html>")
-        << QString::fromUtf8("<html><body><p>&amp; 你</p></body></html>");
+    QTest::newRow("HTML stays source text") << QByteArray("<html><body><p>&amp; \xC4\xE3</p></body></html>")
+                                            << QString::fromUtf8("<html><body><p>&amp; 你</p></body></html>");
 }
 
 void TestResponseText::bytesToText()

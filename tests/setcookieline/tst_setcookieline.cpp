@@ -40,13 +40,13 @@ void TestSetCookieLine::readSetCookieLine_data()
     const std::optional<SetCookieLine> none;
     QTest::newRow("bare") << QByteArray("Set-Cookie: a=1") << line("a");
     QTest::newRow("line end kept by curl") << QByteArray("Set-Cookie: a=1\r\n") << line("a");
-    QTest::newRow("domain and expiry")
-        << QByteArray("Set-Cookie: uin=o1; Domain=.qq.com; Path=/; Expires=Wed, 01 Jan 2031 00:00:00 GMT")
-        << line("uin", Text(".qq.com"), Text("Wed, 01 Jan 2031 00:00:00 GMT"));
+    QTest::newRow("domain and expiry") << QByteArray(
+        "Set-Cookie: uin=o1; Domain=.qq.com; Path=/; Expires=Wed, 01 Jan 2031 00:00:00 GMT")
+                                       << line("uin", Text(".qq.com"), Text("Wed, 01 Jan 2031 00:00:00 GMT"));
     QTest::newRow("names in any case") << QByteArray("set-cookie: a=1; DOMAIN=qq.com; eXpIrEs=soon")
                                        << line("a", Text("qq.com"), Text("soon"));
-    QTest::newRow("malformed date kept raw") << QByteArray("Set-Cookie: a=1; Expires=not a date; Path=/")
-                                             << line("a", {}, Text("not a date"));
+    QTest::newRow("malformed date kept raw")
+        << QByteArray("Set-Cookie: a=1; Expires=not a date; Path=/") << line("a", {}, Text("not a date"));
     QTest::newRow("empty expiry") << QByteArray("Set-Cookie: a=1; Expires=") << line("a", {}, Text(""));
     QTest::newRow("expiry without a value") << QByteArray("Set-Cookie: a=1; Expires") << line("a", {}, Text(""));
     QTest::newRow("last of a repeated attribute")
@@ -54,9 +54,10 @@ void TestSetCookieLine::readSetCookieLine_data()
     QTest::newRow("white space around") << QByteArray("Set-Cookie:  a = 1 ;  Domain = qq.com ")
                                         << line("a", Text("qq.com"));
     QTest::newRow("empty value") << QByteArray("Set-Cookie: a=; Max-Age=0") << line("a");
-    QTest::newRow("other attributes ignored") << QByteArray("Set-Cookie: a=1; Secure; HttpOnly; Max-Age=5") << line("a");
-    QTest::newRow("value with equals signs") << QByteArray("Set-Cookie: a=b=c; Domain=qq.com")
-                                             << line("a", Text("qq.com"));
+    QTest::newRow("other attributes ignored")
+        << QByteArray("Set-Cookie: a=1; Secure; HttpOnly; Max-Age=5") << line("a");
+    QTest::newRow("value with equals signs")
+        << QByteArray("Set-Cookie: a=b=c; Domain=qq.com") << line("a", Text("qq.com"));
     QTest::newRow("no name") << QByteArray("Set-Cookie: =1; Domain=qq.com") << none;
     QTest::newRow("no equals sign") << QByteArray("Set-Cookie: junk") << none;
     QTest::newRow("empty") << QByteArray("Set-Cookie:") << none;
@@ -88,18 +89,18 @@ void TestSetCookieLine::mayHaveSetCookie_data()
     QTest::addColumn<bool>("mayHaveSet");
     const QByteArray withDomain = "Set-Cookie: a=1; Domain=qq.com";
     QTest::newRow("domain cookie") << withDomain << QByteArray("a") << QByteArray(".qq.com") << false << true;
-    QTest::newRow("domain written with a dot") << QByteArray("Set-Cookie: a=1; Domain=.QQ.com") << QByteArray("a")
-                                               << QByteArray(".qq.com") << false << true;
+    QTest::newRow("domain written with a dot")
+        << QByteArray("Set-Cookie: a=1; Domain=.QQ.com") << QByteArray("a") << QByteArray(".qq.com") << false << true;
     QTest::newRow("other name") << withDomain << QByteArray("b") << QByteArray(".qq.com") << false << false;
     QTest::newRow("other domain") << withDomain << QByteArray("a") << QByteArray(".game.qq.com") << false << false;
-    QTest::newRow("host-only cookie of that name") << withDomain << QByteArray("a") << QByteArray("qq.com") << true
-                                                   << false;
-    QTest::newRow("no domain: host-only") << QByteArray("Set-Cookie: a=1") << QByteArray("a")
-                                          << QByteArray("xy.qq.com") << true << true;
-    QTest::newRow("no domain: not a domain cookie") << QByteArray("Set-Cookie: a=1") << QByteArray("a")
-                                                    << QByteArray(".qq.com") << false << false;
-    QTest::newRow("empty domain: host-only") << QByteArray("Set-Cookie: a=1; Domain=") << QByteArray("a")
-                                             << QByteArray("xy.qq.com") << true << true;
+    QTest::newRow("host-only cookie of that name")
+        << withDomain << QByteArray("a") << QByteArray("qq.com") << true << false;
+    QTest::newRow("no domain: host-only")
+        << QByteArray("Set-Cookie: a=1") << QByteArray("a") << QByteArray("xy.qq.com") << true << true;
+    QTest::newRow("no domain: not a domain cookie")
+        << QByteArray("Set-Cookie: a=1") << QByteArray("a") << QByteArray(".qq.com") << false << false;
+    QTest::newRow("empty domain: host-only")
+        << QByteArray("Set-Cookie: a=1; Domain=") << QByteArray("a") << QByteArray("xy.qq.com") << true << true;
 }
 
 void TestSetCookieLine::mayHaveSetCookie()

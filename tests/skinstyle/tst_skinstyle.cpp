@@ -38,28 +38,48 @@ const QString kQq = QStringLiteral("点亮QQ播客非原创");
 const QSize kLauncherButton(104, 25);
 const QPoint kParking(1020, 764); // a screen corner no test window reaches
 
-int darkest(QRgb c) { return std::min({qRed(c), qGreen(c), qBlue(c)}); }
-bool isInk(QRgb c) { return qGray(c) < 110; }
-bool isDarkBlue(QRgb c) { return qBlue(c) > qRed(c) + 50 && qGray(c) < 110; }
-bool isNearWhite(QRgb c) { return darkest(c) >= 238; }
+int darkest(QRgb c)
+{
+    return std::min({qRed(c), qGreen(c), qBlue(c)});
+}
+bool isInk(QRgb c)
+{
+    return qGray(c) < 110;
+}
+bool isDarkBlue(QRgb c)
+{
+    return qBlue(c) > qRed(c) + 50 && qGray(c) < 110;
+}
+bool isNearWhite(QRgb c)
+{
+    return darkest(c) >= 238;
+}
 bool isGreyBeige(QRgb c)
 {
     const int r = qRed(c), g = qGreen(c), b = qBlue(c);
     return b >= 190 && r <= 232 && r >= g && g >= b && r - b >= 6;
 }
-bool isOrange(QRgb c) { return qRed(c) >= 200 && qGreen(c) >= 120 && qGreen(c) <= 205 && qBlue(c) <= 90; }
-bool isRingBlue(QRgb c) { return qBlue(c) >= 200 && qBlue(c) > qRed(c) + 40; }
-bool isGreyish(QRgb c) { return std::abs(qRed(c) - qBlue(c)) <= 20 && std::abs(qGreen(c) - qBlue(c)) <= 20; }
+bool isOrange(QRgb c)
+{
+    return qRed(c) >= 200 && qGreen(c) >= 120 && qGreen(c) <= 205 && qBlue(c) <= 90;
+}
+bool isRingBlue(QRgb c)
+{
+    return qBlue(c) >= 200 && qBlue(c) > qRed(c) + 40;
+}
+bool isGreyish(QRgb c)
+{
+    return std::abs(qRed(c) - qBlue(c)) <= 20 && std::abs(qGreen(c) - qBlue(c)) <= 20;
+}
 
 QString describe(QRgb c)
 {
     return QStringLiteral("rgb(%1,%2,%3)").arg(qRed(c)).arg(qGreen(c)).arg(qBlue(c));
 }
 
-#define VERIFY_PIXEL(image, x, y, predicate)                                                    \
-    QVERIFY2(predicate((image).pixel((x), (y))),                                              \
-             qPrintable(QStringLiteral(#predicate " at %1,%2: ").arg(x).arg(y)                \
-                        + describe((image).pixel((x), (y)))))
+#define VERIFY_PIXEL(image, x, y, predicate)                                                                           \
+    QVERIFY2(predicate((image).pixel((x), (y))),                                                                       \
+             qPrintable(QStringLiteral(#predicate " at %1,%2: ").arg(x).arg(y) + describe((image).pixel((x), (y)))))
 
 QImage grabbed(QWidget *widget)
 {
@@ -95,7 +115,10 @@ Ink inkIn(const QImage &image, const QRect &area)
 }
 
 // Inside the border and its antialiased corners.
-Ink inkOfCaption(const QImage &button) { return inkIn(button, button.rect().adjusted(2, 2, -2, -2)); }
+Ink inkOfCaption(const QImage &button)
+{
+    return inkIn(button, button.rect().adjusted(2, 2, -2, -2));
+}
 
 // A row the dotted focus rectangle runs along: dark and light pixels alternate.
 bool hasDottedRow(const QImage &image)
@@ -176,15 +199,16 @@ QWidget *makeControl(const QString &kind, QWidget *parent)
 }
 
 const QStringList kQualifying = {
-    QStringLiteral("push button"), QStringLiteral("push button with icon"), QStringLiteral("check box"),
-    QStringLiteral("radio button"), QStringLiteral("group box"), QStringLiteral("line edit"),
-    QStringLiteral("combo box"), QStringLiteral("editable combo box"), QStringLiteral("spin box"),
-    QStringLiteral("double spin box"),
+    QStringLiteral("push button"), QStringLiteral("push button with icon"),
+    QStringLiteral("check box"),   QStringLiteral("radio button"),
+    QStringLiteral("group box"),   QStringLiteral("line edit"),
+    QStringLiteral("combo box"),   QStringLiteral("editable combo box"),
+    QStringLiteral("spin box"),    QStringLiteral("double spin box"),
 };
 const QStringList kLeftAlone = {
     QStringLiteral("flat button"), QStringLiteral("icon-only button"), QStringLiteral("frameless line edit"),
-    QStringLiteral("label"), QStringLiteral("framed label"), QStringLiteral("plain widget"),
-    QStringLiteral("scroll bar"), QStringLiteral("progress bar"),
+    QStringLiteral("label"),       QStringLiteral("framed label"),     QStringLiteral("plain widget"),
+    QStringLiteral("scroll bar"),  QStringLiteral("progress bar"),
 };
 
 // A fixed-size top-level window at a fixed place, its children placed by hand
@@ -262,8 +286,14 @@ struct Probe {
 };
 using Probes = QList<Probe>;
 
-Probe exactly(Part part, QPoint at, QRgb colour, int slack = 0) { return {part, at, colour, colour, slack}; }
-Probe between(Part part, QPoint at, QRgb from, QRgb to, int slack = 3) { return {part, at, from, to, slack}; }
+Probe exactly(Part part, QPoint at, QRgb colour, int slack = 0)
+{
+    return {part, at, colour, colour, slack};
+}
+Probe between(Part part, QPoint at, QRgb from, QRgb to, int slack = 3)
+{
+    return {part, at, from, to, slack};
+}
 
 QRgb mixed(QRgb a, QRgb b, qreal t)
 {
@@ -293,8 +323,8 @@ QRect partRect(QWidget *control, Part part)
         if (part == Part::FocusRect)
             return style->subElementRect(radio ? QStyle::SE_RadioButtonFocusRect : QStyle::SE_CheckBoxFocusRect,
                                          &option, button);
-        return style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator,
-                                     &option, button);
+        return style->subElementRect(radio ? QStyle::SE_RadioButtonIndicator : QStyle::SE_CheckBoxIndicator, &option,
+                                     button);
     }
     if (auto *combo = qobject_cast<QComboBox *>(control)) {
         QStyleOptionComboBox option;
@@ -326,7 +356,9 @@ QString misses(QWidget *control, const QImage &image, const Probes &probes)
             || !within(qGreen(c), qGreen(probe.from), qGreen(probe.to))
             || !within(qBlue(c), qBlue(probe.from), qBlue(probe.to)))
             failed << QStringLiteral("%1,%2 is %3, not %4..%5")
-                          .arg(at.x()).arg(at.y()).arg(describe(c), describe(probe.from), describe(probe.to));
+                          .arg(at.x())
+                          .arg(at.y())
+                          .arg(describe(c), describe(probe.from), describe(probe.to));
     }
     return failed.join(QLatin1String("; "));
 }
@@ -454,8 +486,7 @@ void TestSkinStyle::laterButtonIsSkinnedFromItsFirstPaint()
 void TestSkinStyle::messageBoxButtonIsSkinned()
 {
     QCOMPARE(applySkinStyle(1), 1);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnelo"), QStringLiteral("点亮完成"),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Tarnelo"), QStringLiteral("点亮完成"), QMessageBox::Ok);
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     auto *ok = qobject_cast<QPushButton *>(box.button(QMessageBox::Ok));
@@ -882,53 +913,63 @@ void TestSkinStyle::everyStateOfEveryControl_data()
     // border at x 1 and 2, the dotted focus rectangle from x 2, y 3.
     const Probe border = exactly(Whole, {0, 12}, c.border);
     const Probe face = between(Whole, {52, 4}, c.faceTop, c.faceBottom);
-    const Probes noRing = {between(Whole, {1, 12}, c.faceTop, c.faceBottom),
-                           between(Whole, {-2, 12}, c.faceTop, c.faceBottom)};
-    const Probes noDots = {between(Whole, {3, 3}, c.faceTop, c.faceBottom),
-                           between(Whole, {11, 3}, c.faceTop, c.faceBottom)};
-    const Probes focusRing = {between(Whole, {1, 12}, c.focusTop, c.focusBottom),
-                              between(Whole, {-2, 12}, c.focusTop, c.focusBottom),
-                              between(Whole, {52, 1}, c.focusTop, c.focusBottom)};
-    row("push button", "normal", Probes{border, exactly(Whole, {52, 0}, c.border), face,
-                                        between(Whole, {52, 2}, c.faceTop, mixed(c.faceTop, c.faceBottom, 0.15))}
-                                     + noRing + noDots);
-    row("push button", "hover", {border, face, between(Whole, {1, 12}, c.hoverTop, c.hoverBottom),
-                                 between(Whole, {-2, 12}, c.hoverTop, c.hoverBottom),
-                                 between(Whole, {52, 1}, c.hoverTop, c.hoverBottom)});
-    row("push button", "pressed", {border, exactly(Whole, {1, 12}, c.pressedFace, 1),
-                                   exactly(Whole, {52, 22}, c.pressedFace, 1),
-                                   between(Whole, {52, 2}, c.pressedShadow, c.pressedFace)});
-    row("push button", "focus", Probes{border, face, exactly(Whole, {3, 3}, c.text), exactly(Whole, {11, 3}, c.text),
-                                       between(Whole, {4, 3}, c.faceTop, c.faceBottom), exactly(Whole, {2, 6}, c.text),
-                                       between(Whole, {2, 5}, c.focusTop, c.focusBottom)}
-                                    + focusRing);
+    const Probes noRing
+        = {between(Whole, {1, 12}, c.faceTop, c.faceBottom), between(Whole, {-2, 12}, c.faceTop, c.faceBottom)};
+    const Probes noDots
+        = {between(Whole, {3, 3}, c.faceTop, c.faceBottom), between(Whole, {11, 3}, c.faceTop, c.faceBottom)};
+    const Probes focusRing
+        = {between(Whole, {1, 12}, c.focusTop, c.focusBottom), between(Whole, {-2, 12}, c.focusTop, c.focusBottom),
+           between(Whole, {52, 1}, c.focusTop, c.focusBottom)};
+    row("push button", "normal",
+        Probes{border, exactly(Whole, {52, 0}, c.border), face,
+               between(Whole, {52, 2}, c.faceTop, mixed(c.faceTop, c.faceBottom, 0.15))}
+            + noRing + noDots);
+    row("push button", "hover",
+        {border, face, between(Whole, {1, 12}, c.hoverTop, c.hoverBottom),
+         between(Whole, {-2, 12}, c.hoverTop, c.hoverBottom), between(Whole, {52, 1}, c.hoverTop, c.hoverBottom)});
+    row("push button", "pressed",
+        {border, exactly(Whole, {1, 12}, c.pressedFace, 1), exactly(Whole, {52, 22}, c.pressedFace, 1),
+         between(Whole, {52, 2}, c.pressedShadow, c.pressedFace)});
+    row("push button", "focus",
+        Probes{border, face, exactly(Whole, {3, 3}, c.text), exactly(Whole, {11, 3}, c.text),
+               between(Whole, {4, 3}, c.faceTop, c.faceBottom), exactly(Whole, {2, 6}, c.text),
+               between(Whole, {2, 5}, c.focusTop, c.focusBottom)}
+            + focusRing);
     row("push button", "default", Probes{border, face} + focusRing + noDots);
-    row("push button", "disabled", {exactly(Whole, {0, 12}, c.disabledBorder), exactly(Whole, {52, 4}, c.disabledFace),
-                                    exactly(Whole, {1, 12}, c.disabledFace), exactly(Whole, {52, 2}, c.disabledFace)});
+    row("push button", "disabled",
+        {exactly(Whole, {0, 12}, c.disabledBorder), exactly(Whole, {52, 4}, c.disabledFace),
+         exactly(Whole, {1, 12}, c.disabledFace), exactly(Whole, {52, 2}, c.disabledFace)});
 
     // Around the caption of a check box or radio button: every other pixel.
-    const Probes dottedFocusRect = {exactly(FocusRect, {1, 0}, c.text), exactly(FocusRect, {0, 1}, c.text),
+    const Probes dottedFocusRect = {exactly(FocusRect, {1, 0}, c.text),     exactly(FocusRect, {0, 1}, c.text),
                                     exactly(FocusRect, {2, 0}, background), exactly(FocusRect, {-2, -1}, c.text),
-                                    exactly(FocusRect, {-1, -2}, c.text), exactly(FocusRect, {-1, -1}, background)};
+                                    exactly(FocusRect, {-1, -2}, c.text),   exactly(FocusRect, {-1, -1}, background)};
 
     // 13 x 13 indicators: a square one-pixel frame, a face shaded from bottom
     // right to top left, a two-pixel ring inside the frame under the mouse.
     const Probes checkFrame = {exactly(Indicator, {0, 6}, c.border), exactly(Indicator, {6, 0}, c.border),
                                exactly(Indicator, {-1, 6}, c.border)};
     const Probe checkFace = between(Indicator, {6, 4}, c.faceBottom, c.faceTop);
-    row("check box", "normal", checkFrame + Probes{checkFace, between(Indicator, {1, 6}, c.faceBottom, c.faceTop),
-                                                   between(Indicator, {3, 6}, c.faceBottom, c.faceTop)});
-    row("check box", "hover", checkFrame + Probes{checkFace, between(Indicator, {1, 6}, c.hoverTop, c.hoverBottom),
-                                                  between(Indicator, {2, 6}, c.hoverTop, c.hoverBottom)});
-    row("check box", "pressed", checkFrame + Probes{between(Indicator, {6, 4}, c.pressedShadow, c.pressedFace),
-                                                    between(Indicator, {1, 6}, c.pressedShadow, c.pressedFace)});
-    row("check box", "checked", checkFrame + Probes{checkFace, exactly(Indicator, {3, 6}, c.mark),
-                                                    exactly(Indicator, {6, 8}, c.mark),
-                                                    exactly(Indicator, {9, 4}, c.mark)});
+    row("check box", "normal",
+        checkFrame
+            + Probes{checkFace, between(Indicator, {1, 6}, c.faceBottom, c.faceTop),
+                     between(Indicator, {3, 6}, c.faceBottom, c.faceTop)});
+    row("check box", "hover",
+        checkFrame
+            + Probes{checkFace, between(Indicator, {1, 6}, c.hoverTop, c.hoverBottom),
+                     between(Indicator, {2, 6}, c.hoverTop, c.hoverBottom)});
+    row("check box", "pressed",
+        checkFrame
+            + Probes{between(Indicator, {6, 4}, c.pressedShadow, c.pressedFace),
+                     between(Indicator, {1, 6}, c.pressedShadow, c.pressedFace)});
+    row("check box", "checked",
+        checkFrame
+            + Probes{checkFace, exactly(Indicator, {3, 6}, c.mark), exactly(Indicator, {6, 8}, c.mark),
+                     exactly(Indicator, {9, 4}, c.mark)});
     row("check box", "focus", checkFrame + Probes{checkFace} + dottedFocusRect);
-    row("check box", "disabled", {exactly(Indicator, {0, 6}, c.disabledBorder),
-                                  exactly(Indicator, {6, 4}, c.disabledFace),
-                                  exactly(Indicator, {3, 6}, c.disabledFace)});
+    row("check box", "disabled",
+        {exactly(Indicator, {0, 6}, c.disabledBorder), exactly(Indicator, {6, 4}, c.disabledFace),
+         exactly(Indicator, {3, 6}, c.disabledFace)});
 
     // Round indicators, antialiased: the outline's pixels come close to the colour.
     const Probe radioEdge = exactly(Indicator, {0, 6}, c.border, 40);
@@ -936,12 +977,12 @@ void TestSkinStyle::everyStateOfEveryControl_data()
     row("radio button", "normal", {radioEdge, radioMiddle, between(Indicator, {2, 6}, c.faceBottom, c.faceTop)});
     row("radio button", "hover", {radioEdge, radioMiddle, between(Indicator, {2, 6}, c.hoverTop, c.hoverBottom, 12)});
     row("radio button", "pressed", {radioEdge, between(Indicator, {6, 6}, c.pressedShadow, c.pressedFace)});
-    row("radio button", "checked", {radioEdge, exactly(Indicator, {5, 5}, c.mark, 6),
-                                    exactly(Indicator, {6, 6}, c.mark, 6),
-                                    between(Indicator, {2, 6}, c.faceBottom, c.faceTop)});
+    row("radio button", "checked",
+        {radioEdge, exactly(Indicator, {5, 5}, c.mark, 6), exactly(Indicator, {6, 6}, c.mark, 6),
+         between(Indicator, {2, 6}, c.faceBottom, c.faceTop)});
     row("radio button", "focus", Probes{radioEdge, radioMiddle} + dottedFocusRect);
-    row("radio button", "disabled", {exactly(Indicator, {0, 6}, c.disabledBorder, 40),
-                                     exactly(Indicator, {6, 6}, c.disabledFace)});
+    row("radio button", "disabled",
+        {exactly(Indicator, {0, 6}, c.disabledBorder, 40), exactly(Indicator, {6, 6}, c.disabledFace)});
 
     // A one-pixel blue-grey frame around the white field, whatever the mouse and the focus do.
     const Probes editNormal = {exactly(Whole, {0, 10}, c.editFrame), exactly(Whole, {50, 0}, c.editFrame),
@@ -949,34 +990,36 @@ void TestSkinStyle::everyStateOfEveryControl_data()
     row("line edit", "normal", editNormal);
     row("line edit", "hover", editNormal);
     row("line edit", "focus", editNormal);
-    row("line edit", "disabled", {exactly(Whole, {0, 10}, c.disabledBorder),
-                                  exactly(Whole, {50, 0}, c.disabledBorder)});
+    row("line edit", "disabled",
+        {exactly(Whole, {0, 10}, c.disabledBorder), exactly(Whole, {50, 0}, c.disabledBorder)});
 
     // The frame below the title, with rounded corners.
     const Probes groupFrame = {exactly(Whole, {0, 40}, c.groupFrame), exactly(Whole, {-1, 40}, c.groupFrame),
                                exactly(Whole, {100, -1}, c.groupFrame)};
     row("group box", "normal", groupFrame);
     row("group box", "hover", groupFrame);
-    row("group box", "disabled", {exactly(Whole, {0, 40}, c.disabledBorder),
-                                  exactly(Whole, {100, -1}, c.disabledBorder)});
-    row("checkable group box", "checked", groupFrame + Probes{exactly(Indicator, {0, 6}, c.border),
-                                                              exactly(Indicator, {9, 4}, c.mark)});
-    row("checkable group box", "normal", groupFrame + Probes{exactly(Indicator, {0, 6}, c.border),
-                                                             between(Indicator, {9, 4}, c.faceBottom, c.faceTop)});
+    row("group box", "disabled",
+        {exactly(Whole, {0, 40}, c.disabledBorder), exactly(Whole, {100, -1}, c.disabledBorder)});
+    row("checkable group box", "checked",
+        groupFrame + Probes{exactly(Indicator, {0, 6}, c.border), exactly(Indicator, {9, 4}, c.mark)});
+    row("checkable group box", "normal",
+        groupFrame + Probes{exactly(Indicator, {0, 6}, c.border), between(Indicator, {9, 4}, c.faceBottom, c.faceTop)});
 
     // The edit frame, and a raised arrow button that lightens at the bottom under
     // the mouse and is shaded the other way round while pressed.
     const QRgb sunkenTop = mixed(c.arrowBottom, c.arrowTop, 0.35);
     const Probe comboFrame = exactly(Whole, {0, 10}, c.editFrame);
     const Probe arrowBorder = exactly(Arrow, {0, 8}, c.arrowBorder, 2);
-    row("combo box", "normal", {comboFrame, arrowBorder, between(Arrow, {3, 2}, c.arrowTop, c.arrowBottom),
-                                between(Arrow, {3, -3}, c.arrowBottom, mixed(c.arrowBottom, c.arrowTop, 0.25)),
-                                exactly(Field, {-2, 2}, white)});
+    row("combo box", "normal",
+        {comboFrame, arrowBorder, between(Arrow, {3, 2}, c.arrowTop, c.arrowBottom),
+         between(Arrow, {3, -3}, c.arrowBottom, mixed(c.arrowBottom, c.arrowTop, 0.25)),
+         exactly(Field, {-2, 2}, white)});
     row("combo box", "hover", {comboFrame, arrowBorder, between(Arrow, {3, -3}, hoveredArrowBottom, c.arrowTop)});
     row("combo box", "pressed", {comboFrame, between(Arrow, {3, 1}, c.arrowBottom, sunkenTop)});
     row("combo box", "focus", {comboFrame, arrowBorder, exactly(Field, {-2, 2}, highlight)});
-    row("combo box", "disabled", {exactly(Whole, {0, 10}, c.disabledBorder), exactly(Arrow, {3, 4}, c.disabledFace),
-                                  exactly(Arrow, {0, 8}, c.disabledBorder, 2)});
+    row("combo box", "disabled",
+        {exactly(Whole, {0, 10}, c.disabledBorder), exactly(Arrow, {3, 4}, c.disabledFace),
+         exactly(Arrow, {0, 8}, c.disabledBorder, 2)});
 
     // The up button, drawn as the combo box's arrow button.
     const Probe spinFrame = exactly(Whole, {0, 10}, c.editFrame);
@@ -1003,7 +1046,7 @@ void TestSkinStyle::everyStateOfEveryControl()
     control->setGeometry(QRect(QPoint(10, 10), pushButton ? kLauncherButton : group ? QSize(200, 60) : QSize(100, 22)));
     control->setFocusPolicy(Qt::NoFocus);
     if (auto *spin = qobject_cast<QSpinBox *>(control))
-        spin->setValue(50);  // both buttons enabled
+        spin->setValue(50); // both buttons enabled
     if (group && group->isCheckable())
         group->setChecked(state == u"checked");
     else if (button && state == u"checked")

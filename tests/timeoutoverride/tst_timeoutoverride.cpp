@@ -19,7 +19,7 @@ private Q_SLOTS:
 void TestTimeoutOverride::shortenedTimeout_data()
 {
     QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<qint64>("expectedMs");  // the built-in is 30000
+    QTest::addColumn<qint64>("expectedMs"); // the built-in is 30000
     QTest::newRow("unset") << QByteArray() << qint64(30000);
     QTest::newRow("shorter") << QByteArray("1500") << qint64(1500);
     QTest::newRow("one millisecond") << QByteArray("1") << qint64(1);

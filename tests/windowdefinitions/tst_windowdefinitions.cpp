@@ -81,10 +81,10 @@ void TestWindowDefinitions::windows()
 
 void TestWindowDefinitions::addControlColumns()
 {
-    QTest::addColumn<int>("position");  // creation order, from 1
+    QTest::addColumn<int>("position"); // creation order, from 1
     QTest::addColumn<ControlKind>("kind");
     QTest::addColumn<QRect>("rect");
-    QTest::addColumn<QByteArray>("caption");  // UTF-8; null: any non-empty single line
+    QTest::addColumn<QByteArray>("caption"); // UTF-8; null: any non-empty single line
 }
 
 // The row's tag is the control's name.
@@ -151,7 +151,7 @@ void TestWindowDefinitions::browserControls_data()
     const auto button = ControlKind::PushButton;
     QTest::newRow("网页") << 1 << ControlKind::WebBrowserBox << QRect(0, 0, 704, 560) << QByteArray("");
     QTest::newRow("公告") << 2 << ControlKind::NoticeLabel << QRect(8, 568, 696, 24)
-                        << QByteArray("如果点亮失败,尝试重试即可\xEF\xBC\x81");
+                          << QByteArray("如果点亮失败,尝试重试即可\xEF\xBC\x81");
     QTest::newRow("按钮1") << 3 << button << QRect(568, 632, 104, 24) << QByteArray("点亮DNF7级");
     QTest::newRow("按钮2") << 4 << button << QRect(448, 632, 104, 24) << QByteArray("点亮QQ西游6级");
     QTest::newRow("按钮3") << 5 << button << QRect(304, 632, 120, 25) << QByteArray("点亮QQ播客");

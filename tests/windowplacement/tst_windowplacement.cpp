@@ -32,14 +32,14 @@ enum class Report { BeforeMapping, AfterMapping, Never };
 
 // A window manager as the program sees it from outside.
 struct ScriptedManager {
-    FrameExtents frame;                       // what it draws
-    Report report = Report::BeforeMapping;    // when it says so
-    std::optional<FrameExtents> reportedInstead;  // a lie
+    FrameExtents frame; // what it draws
+    Report report = Report::BeforeMapping; // when it says so
+    std::optional<FrameExtents> reportedInstead; // a lie
     bool present = true;
-    bool keepsCaptionOnScreen = false;        // mutter, metacity
-    std::optional<PixelRect> fitsInto;        // shrinks windows to this screen
-    int shrinksEveryAnswerBy = 0;             // never gives the size asked for
-    int mapsLowerBy = 0;                      // the toolkit's rounded hints place it
+    bool keepsCaptionOnScreen = false; // mutter, metacity
+    std::optional<PixelRect> fitsInto; // shrinks windows to this screen
+    int shrinksEveryAnswerBy = 0; // never gives the size asked for
+    int mapsLowerBy = 0; // the toolkit's rounded hints place it
 
     PixelRect client;
     bool mapped = false;
@@ -167,11 +167,11 @@ void TestWindowPlacement::centredDeviceRect_data()
     QTest::newRow("launcher, 1024x768") << 1024 << 768 << 363 << 517 << 1.0 << launcherOn1024;
     QTest::newRow("launcher at 2 on 2048x1536") << 2048 << 1536 << 363 << 517 << 2.0 << PixelRect{661, 251, 726, 1034};
     QTest::newRow("browser at 2 on 3840x2160") << 3840 << 2160 << 716 << 636 << 2.0 << PixelRect{1204, 444, 1432, 1272};
-    QTest::newRow("launcher at 1.25 rounds the lengths") << 1920 << 1080 << 363 << 517 << 1.25
-                                                         << PixelRect{733, 217, 454, 646};
+    QTest::newRow("launcher at 1.25 rounds the lengths")
+        << 1920 << 1080 << 363 << 517 << 1.25 << PixelRect{733, 217, 454, 646};
     QTest::newRow("launcher at 1.5") << 1024 << 768 << 363 << 517 << 1.5 << PixelRect{239, -4, 545, 776};
-    QTest::newRow("launcher at 3, taller than the screen") << 1024 << 768 << 363 << 517 << 3.0
-                                                           << PixelRect{-32, -391, 1089, 1551};
+    QTest::newRow("launcher at 3, taller than the screen")
+        << 1024 << 768 << 363 << 517 << 3.0 << PixelRect{-32, -391, 1089, 1551};
     QTest::newRow("a scale of 0 counts as 1") << 1024 << 768 << 363 << 517 << 0.0 << launcherOn1024;
     QTest::newRow("a negative scale counts as 1") << 1024 << 768 << 363 << 517 << -2.0 << launcherOn1024;
 }
@@ -198,8 +198,7 @@ void TestWindowPlacement::placedByScriptedManager_data()
     QTest::newRow("frame known before mapping") << openbox << launcherOn1024 << launcherOn1024 << 1;
     ScriptedManager none;
     none.present = false;
-    QTest::newRow("no window manager") << none << launcherOn1024
-                                       << launcherOn1024 << 1;
+    QTest::newRow("no window manager") << none << launcherOn1024 << launcherOn1024 << 1;
     ScriptedManager kwin = manager(kwinFrame, Report::AfterMapping);
     QTest::newRow("frame known only after mapping") << kwin << launcherOn1024 << launcherOn1024 << 2;
     const PixelRect launcherAt2{661, 251, 726, 1034};
@@ -223,9 +222,9 @@ void TestWindowPlacement::placedByScriptedManager_data()
         << shrinks << launcherOn320x480 << PixelRect{-21, -18, 320, 480} << WindowPlacement::attemptsPerChange;
 
     ScriptedManager rounded = manager(openboxFrame);
-    rounded.mapsLowerBy = 1;  // 583 device pixels at scale 2 are 291.5 of Qt's
-    QTest::newRow("mapped by the toolkit's rounded hints") << rounded << PixelRect{1557, 563, 726, 1034}
-                                                           << PixelRect{1557, 563, 726, 1034} << 2;
+    rounded.mapsLowerBy = 1; // 583 device pixels at scale 2 are 291.5 of Qt's
+    QTest::newRow("mapped by the toolkit's rounded hints")
+        << rounded << PixelRect{1557, 563, 726, 1034} << PixelRect{1557, 563, 726, 1034} << 2;
 
     ScriptedManager liar = manager(kwinFrame);
     liar.reportedInstead = FrameExtents{};
@@ -253,7 +252,7 @@ void TestWindowPlacement::frameChangedAfterMapping()
     // The title font turns out taller once the window is on screen.
     Run run(manager(openboxFrame));
     run.start(launcherOn1024);
-    run.wm.frame = FrameExtents{1, 1, 22, 1};  // the client stays, the frame grows upwards
+    run.wm.frame = FrameExtents{1, 1, 22, 1}; // the client stays, the frame grows upwards
     run.settle();
     QCOMPARE(run.wm.outer(), launcherOn1024);
     QCOMPARE(run.requests, 2);
@@ -291,14 +290,14 @@ void TestWindowPlacement::outerHeightKeepsTopLeft_data()
     QTest::addColumn<PixelRect>("outer");
     const PixelRect browser{154, 66, 716, 636};
     QTest::newRow("700") << manager(openboxFrame) << browser << 700 << PixelRect{154, 66, 716, 700};
-    QTest::newRow("700 after the frame came late") << manager(kwinFrame, Report::AfterMapping) << browser
-                                                   << 700 << PixelRect{154, 66, 716, 700};
+    QTest::newRow("700 after the frame came late")
+        << manager(kwinFrame, Report::AfterMapping) << browser << 700 << PixelRect{154, 66, 716, 700};
     QTest::newRow("1400 at scale 2") << manager(openboxFrame) << PixelRect{308, 132, 1432, 1272} << 1400
                                      << PixelRect{308, 132, 1432, 1400};
     QTest::newRow("0 leaves the frame and one row")
         << manager(openboxFrame) << browser << 0 << PixelRect{154, 66, 716, 22};
-    QTest::newRow("beyond what X can hold") << manager(openboxFrame) << browser << 40000
-                                            << PixelRect{154, 66, 716, 32767 + 21};
+    QTest::newRow("beyond what X can hold")
+        << manager(openboxFrame) << browser << 40000 << PixelRect{154, 66, 716, 32767 + 21};
 }
 
 void TestWindowPlacement::outerHeightKeepsTopLeft()
@@ -333,7 +332,7 @@ void TestWindowPlacement::managerThatKeepsResizingIsBounded()
     Run run(manager(openboxFrame));
     run.start(launcherOn1024);
     for (int round = 0; round < 100; ++round) {
-        run.wm.client.width -= 7;  // from outside, again and again
+        run.wm.client.width -= 7; // from outside, again and again
         run.settle();
     }
     QVERIFY2(run.requests <= 1 + WindowPlacement::changesPerWindow * WindowPlacement::attemptsPerChange,
