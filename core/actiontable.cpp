@@ -1,5 +1,6 @@
 #include "core/actiontable.h"
 
+#include "core/rowlookup.h"
 #include "core/servicehosts.h"
 
 #include <array>
@@ -37,11 +38,7 @@ std::span<const ActionRow> actionTable()
 
 const ActionRow *findActionRow(const QString &controlName)
 {
-    for (const ActionRow &row : actionTable()) {
-        if (row.controlName == controlName)
-            return &row;
-    }
-    return nullptr;
+    return findRowByControlName(actionTable(), controlName);
 }
 
 } // namespace tarnelo

@@ -1,5 +1,6 @@
 #include "core/guidetable.h"
 
+#include "core/rowlookup.h"
 #include "core/servicehosts.h"
 
 #include <array>
@@ -87,11 +88,7 @@ std::span<const GuideRow> guideTable()
 
 const GuideRow *findGuideRow(const QString &controlName)
 {
-    for (const GuideRow &row : guideTable()) {
-        if (row.controlName == controlName)
-            return &row;
-    }
-    return nullptr;
+    return findRowByControlName(guideTable(), controlName);
 }
 
 } // namespace tarnelo
