@@ -132,11 +132,15 @@ class HeldRequestTest(ActionSession):
         self.harness.display.screenshot(self.browser.geometry().frame).save_png(
             os.path.join(os.environ.get("TARNELO_ARTIFACTS", os.getcwd()), "e2e_held_request_repainted.png"))
 
+        self.finish_held_press(after, "after the held press")
+
+    def finish_held_press(self, after, what):
+        """The held press of 按钮2 goes on to its seven passes and its box."""
         box, seen, requests = self.watch_for_box("按钮2", after, timeout=HOLD + 20)
         self.assert_seven_passes(requests, seen)
         self.assertEqual(self.box_lines(box), PASSES)
         self.dismiss(box)
-        self.still_working("after the held press")
+        self.still_working(what)
 
     def test_closing_the_launcher_during_a_held_request_ends_the_program(self):
         self.start()
@@ -160,11 +164,7 @@ class HeldRequestTest(ActionSession):
                         "the browser window stayed open %.0f s after its close" % CLOSE_WITHIN)
         self.assertTrue(self.still_held("按钮2", after), "the request ended before the window closed")
         # The action refers to no window: it carries on to its box.
-        box, seen, requests = self.watch_for_box("按钮2", after, timeout=HOLD + 20)
-        self.assert_seven_passes(requests, seen)
-        self.assertEqual(self.box_lines(box), PASSES)
-        self.dismiss(box)
-        self.still_working("browser closed during a request")
+        self.finish_held_press(after, "browser closed during a request")
 
     def test_click_during_a_held_request_waits_for_its_end(self):
         self.start()
