@@ -101,7 +101,11 @@ class NetworkTest(th.TestCase):
 
     def curl_once_timed(self, target):
         self.curl("http://mail.qq.com" + target)
-        request = self.request(target)
+        # The server stamps a request's end once its thread runs again after
+        # the last send, which can be after curl has read the whole answer.
+        request = th.wait_until(lambda: (lambda r: r if r.get("end_mono") is not None else None)(
+            self.request(target)), 5)
+        self.assertIsNotNone(request, "the server never recorded the end of " + target)
         return request["end_mono"] - request["start_mono"]
 
     def test_answers_change_while_running(self):
