@@ -147,8 +147,8 @@ private Q_SLOTS:
     void placedByScriptedManager_data();
     void placedByScriptedManager();
     void frameChangedAfterMapping();
-    void resizedFromOutsideGetsItsSizeBack();
-    void movedFromOutsideStaysMoved();
+    void changedFromOutside_data();
+    void changedFromOutside();
     void outerHeightKeepsTopLeft_data();
     void outerHeightKeepsTopLeft();
     void managerThatNeverAgreesIsLeftAlone();
@@ -259,27 +259,36 @@ void TestWindowPlacement::frameChangedAfterMapping()
     QCOMPARE(run.placement.state(), WindowPlacement::State::Settled);
 }
 
-void TestWindowPlacement::resizedFromOutsideGetsItsSizeBack()
+// A placed launcher's client rectangle changed by someone else: a resize is
+// undone, a move (the user's, or the manager's) is kept.
+void TestWindowPlacement::changedFromOutside_data()
 {
+    QTest::addColumn<ScriptedManager>("wm");
+    QTest::addColumn<PixelRect>("changedClient");
+    QTest::addColumn<PixelRect>("settledOuter");
+    QTest::addColumn<int>("requests");
+
     // icewm grants another client's resize request.
-    Run run(manager(icewmFrame));
-    run.start(launcherOn1024);
-    run.wm.client.width = 210;
-    run.wm.client.height = 179;
-    run.settle();
-    QCOMPARE(run.wm.outer(), launcherOn1024);
-    QCOMPARE(run.requests, 2);
+    QTest::newRow("resized: gets its size back")
+        << manager(icewmFrame) << PixelRect{335, 149, 210, 179} << launcherOn1024 << 2;
+    QTest::newRow("moved: stays moved") << manager(openboxFrame) << PixelRect{10, 40, 361, 496}
+                                        << PixelRect{9, 20, 363, 517} << 1;
 }
 
-void TestWindowPlacement::movedFromOutsideStaysMoved()
+void TestWindowPlacement::changedFromOutside()
 {
-    Run run(manager(openboxFrame));
+    QFETCH(ScriptedManager, wm);
+    QFETCH(PixelRect, changedClient);
+    QFETCH(PixelRect, settledOuter);
+    QFETCH(int, requests);
+
+    Run run(wm);
     run.start(launcherOn1024);
-    run.wm.client.x = 10;
-    run.wm.client.y = 40;
+    QCOMPARE(run.wm.outer(), launcherOn1024);
+    run.wm.client = changedClient;
     run.settle();
-    QCOMPARE(run.wm.outer(), (PixelRect{9, 20, 363, 517}));
-    QCOMPARE(run.requests, 1);
+    QCOMPARE(run.wm.outer(), settledOuter);
+    QCOMPARE(run.requests, requests);
 }
 
 void TestWindowPlacement::outerHeightKeepsTopLeft_data()
