@@ -144,6 +144,12 @@ void WindowPlacer::look()
                 m_placement.frameSeen(*measured);
     }
     m_placement.configureSeen(*client);
+    // A compositing manager (mutter) may have sent a sync request with its
+    // configure, and shows nothing new of the window until the window has
+    // drawn a frame since. Qt draws only when the size it knows changed, so a
+    // configure that only moved the window could leave it black.
+    if (mapped && m_window->isVisible())
+        m_window->update();
     if (const std::optional<PlacementRequest> request = m_placement.next()) {
         ask(*request);
     } else if (m_hintsStale && mapped) {
