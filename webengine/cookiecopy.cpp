@@ -19,8 +19,10 @@ std::vector<CookieRecord> CookieCopy::cookies() const
 {
     std::vector<const Held *> held;
     held.reserve(m_cookies.size());
-    for (const auto &[key, cookie] : m_cookies)
-        held.push_back(&cookie);
+    for (const auto &[key, cookie] : m_cookies) {
+        if (!cookie.isGone())
+            held.push_back(&cookie);
+    }
     // A request may not carry them all; the newest (a log-in's) go first.
     std::sort(held.begin(), held.end(), [](const Held *a, const Held *b) { return a->setAs > b->setAs; });
     std::vector<CookieRecord> all;
@@ -51,12 +53,23 @@ void CookieCopy::handleCookieAdded(const QNetworkCookie &cookie)
 
 void CookieCopy::keep(const CookieRecord &record)
 {
-    m_cookies[record.key()] = Held{record, ++m_set};
+    forgetRemoved();
+    m_cookies[record.key()] = Held{record, ++m_set, std::nullopt};
 }
 
 void CookieCopy::handleCookieRemoved(const QNetworkCookie &cookie)
 {
-    m_cookies.erase(toCookieRecord(cookie).key());
+    forgetRemoved();
+    // The report names the cookie as the store held it; the copy may already
+    // hold a newer value (see apply), which the store's addition will confirm.
+    const auto found = m_cookies.find(toCookieRecord(cookie).key());
+    if (found != m_cookies.end() && !found->second.removedUntil)
+        found->second.removedUntil = QDeadlineTimer(removalGrace);
+}
+
+void CookieCopy::forgetRemoved()
+{
+    std::erase_if(m_cookies, [](const auto &entry) { return entry.second.isGone(); });
 }
 
 } // namespace tarnelo

@@ -8,14 +8,24 @@
 
 #include "core/cookiestoreaccess.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 
+#include <chrono>
 #include <map>
+#include <optional>
 
 class QNetworkCookie;
 class QWebEngineCookieStore;
 
 namespace tarnelo {
+
+// The store reports a cookie set again (a log-in page loaded a second time, an
+// answer's new value) as its removal followed by its addition, and the two
+// reports can reach the program in different turns of its event loop. A
+// request that started between them went without the cookie. So a removed
+// cookie is still handed out for this long, unless the store adds it again.
+inline constexpr std::chrono::milliseconds removalGrace{1000};
 
 class CookieCopy : public QObject, public CookieStoreAccess
 {
@@ -33,10 +43,15 @@ private:
     void handleCookieAdded(const QNetworkCookie &cookie);
     void handleCookieRemoved(const QNetworkCookie &cookie);
     void keep(const CookieRecord &record);
+    void forgetRemoved();
 
     struct Held {
         CookieRecord record;
         quint64 setAs = 0; // how many cookies were set before it, in this copy's life
+        // Set once the store reported it removed: handed out until then.
+        std::optional<QDeadlineTimer> removedUntil;
+
+        bool isGone() const { return removedUntil && removedUntil->hasExpired(); }
     };
     QWebEngineCookieStore *m_store;
     std::map<CookieKey, Held> m_cookies;

@@ -54,6 +54,8 @@ private Q_SLOTS:
     void newestFirst_data();
     void newestFirst();
     void forgetsWhatTheStoreRemoves();
+    void noGapWhileTheStoreSetsACookieAgain_data();
+    void noGapWhileTheStoreSetsACookieAgain();
     void applyChangesTheCopyBeforeTheStoreReportsBack();
 
 private:
@@ -127,6 +129,35 @@ void TestCookieCopy::forgetsWhatTheStoreRemoves()
 
     m_profile->cookieStore()->deleteCookie(toNetworkCookie(m_domainCookie), originOf(m_domainCookie));
     QTRY_COMPARE(namesOf(m_copy->cookies()), QByteArray("b=2"));
+}
+
+void TestCookieCopy::noGapWhileTheStoreSetsACookieAgain_data()
+{
+    QTest::addColumn<QByteArray>("again");
+    QTest::newRow("same value (a log-in page loaded again)") << QByteArray("1");
+    QTest::newRow("new value") << QByteArray("7");
+}
+
+// The store reports a cookie set again as removed, then added, and the two
+// reports may be handled in different turns of the event loop, with a request
+// started in between: at the removal's report the copy must still hand it out.
+void TestCookieCopy::noGapWhileTheStoreSetsACookieAgain()
+{
+    QFETCH(QByteArray, again);
+    setInStore(m_domainCookie);
+    QTRY_COMPARE(namesOf(m_copy->cookies()), QByteArray("a=1"));
+
+    QByteArrayList atRemoval;
+    // Connected after the copy: runs once the copy has handled the report.
+    connect(m_profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved, m_copy.get(),
+            [&] { atRemoval += namesOf(m_copy->cookies()); });
+    setInStore(cookie("a", again.constData(), ".qq.com"));
+    QTRY_COMPARE(atRemoval.size(), 1);
+    QCOMPARE(atRemoval.first(), QByteArray("a=1"));
+    QTRY_COMPARE(namesOf(m_copy->cookies()), "a=" + again);
+    // Long after the removal's grace, the cookie set again is still there.
+    QTest::qWait(int(removalGrace.count()) + 200);
+    QCOMPARE(namesOf(m_copy->cookies()), "a=" + again);
 }
 
 // The next request of an action may follow at once: it must see what the last
