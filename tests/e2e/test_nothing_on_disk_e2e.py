@@ -110,8 +110,9 @@ class NothingOnDiskTest(ActionSession):
         if os.geteuid() == 0:
             env["QTWEBENGINE_DISABLE_SANDBOX"] = os.environ.get("QTWEBENGINE_DISABLE_SANDBOX", "1")
         trace = os.path.join(self.harness.workdir, name + ".trace")
-        argv = ["strace", "-f", "-qq", "-e", "trace=open,openat,creat,rename,mkdir,execve", "-o", trace,
-                th.paths.tarnelo]
+        # --seccomp-bpf: the processes stop only at the calls traced, not at each one.
+        argv = ["strace", "-f", "--seccomp-bpf", "-qq", "-e", "trace=open,openat,creat,rename,mkdir,execve",
+                "-o", trace, th.paths.tarnelo]
         before = set(self.harness.namespace.pids())
         self.app = Traced(self.harness.start(argv, env, "tarnelo-" + name))
         self.launcher = self.harness.wait_window(LAUNCHER, self.app, timeout=START_TIMEOUT * 2)
@@ -142,7 +143,10 @@ class NothingOnDiskTest(ActionSession):
         written = [w for w in writes(trace) if not w[1].startswith(ALLOWED)
                    and not (w[0] == "mkdir" and w[1] == env["XDG_RUNTIME_DIR"] and RUNTIME_DIR_CHECK in w[2])]
         self.assertEqual(written, [], "opened for writing")
-        self.assertEqual([p for p in started(trace) if not STARTED.search(p)], [], "programs started")
+        programs = started(trace)
+        # Else the trace would be empty, not clean: it followed the engine's helpers too.
+        self.assertTrue(any(p.endswith("/QtWebEngineProcess") for p in programs), "no helper in the trace")
+        self.assertEqual([p for p in programs if not STARTED.search(p)], [], "programs started")
 
 
 if __name__ == "__main__":

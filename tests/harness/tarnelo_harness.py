@@ -29,6 +29,7 @@ with the reason; th.main() then exits with 77, which CTest counts as skipped.
 
 import argparse
 import ctypes
+import faulthandler
 import json
 import os
 import re
@@ -38,9 +39,11 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 import uuid
+import weakref
 import zlib
 from dataclasses import dataclass
 
@@ -621,6 +624,7 @@ class Harness:
         self.display = display
         self.workdir = tempfile.mkdtemp(prefix="tarnelo-e2e-")
         self.processes = []
+        _open_harnesses.add(self)
         self.hosts = self._list_hosts()
         self.namespace = None
         self.server = None
@@ -712,6 +716,41 @@ class Harness:
         self.close()
 
 
+# What the watchdog reports on when a test runs long (see main()).
+_open_harnesses = weakref.WeakSet()
+
+
+def _report_running_long(seconds):
+    """Shortly before CTest kills a test that has run out of time, says where it
+    waits: every thread's stack, the stderr of each program still running, and
+    a picture of the screen. Otherwise the kill leaves no trace of the cause."""
+    print("\n*** still running after %d s; where each thread is:" % seconds, file=sys.stderr, flush=True)
+    faulthandler.dump_traceback(file=sys.stderr, all_threads=True)
+    for harness in list(_open_harnesses):
+        for process in harness.processes:
+            if process.running():
+                print("*** stderr of %s (still running):\n%s" % (os.path.basename(process.stderr_path),
+                                                                  process.stderr()[-3000:]), file=sys.stderr)
+        try:
+            name = "running-long-%d" % os.getpid()
+            print("*** the screen: %s" % harness.save_screenshot(name), file=sys.stderr)
+        except (OSError, subprocess.SubprocessError) as error:
+            print("*** no screenshot: %s" % error, file=sys.stderr)
+    sys.stderr.flush()
+
+
+def _start_watchdog():
+    """TARNELO_TEST_TIMEOUT is the test's CTest time-out, in seconds."""
+    try:
+        timeout = int(os.environ.get("TARNELO_TEST_TIMEOUT", ""))
+    except ValueError:
+        return
+    seconds = max(timeout - 15, timeout * 3 // 4)
+    timer = threading.Timer(seconds, _report_running_long, args=(seconds,))
+    timer.daemon = True
+    timer.start()
+
+
 class TestCase(unittest.TestCase):
     """Gives every test self.harness, a fresh Harness, closed after the test."""
 
@@ -732,6 +771,9 @@ def main():
     known, rest = parser.parse_known_args()
     paths.tarnelo, paths.list_hosts = known.tarnelo, known.list_hosts
     signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    # Progress lines reach the log even when the test is killed.
+    sys.stdout.reconfigure(line_buffering=True)
+    _start_watchdog()
 
     program = unittest.main(module="__main__", argv=[sys.argv[0], "-v"] + rest, exit=False)
     result = program.result
