@@ -6,65 +6,32 @@ launcher's twenty captions as plain Qt push buttons in the launcher's font: what
 any Qt program drawing this text pays (font files, shaping, the glyph cache).
 The targets hold against the floor.
 
-usage: bench_launcher.py TARNELO BARE_WINDOW FLOOR_WINDOW [--runs N]
+usage: bench_launcher.py TARNELO BARE_WINDOW FLOOR_WINDOW PAINT_PROBE [--runs N]
 At a Qt scale factor (QT_SCALE_FACTOR in the environment, for all three) the
-probe pixel scales with it. Needs DISPLAY (an X server with a window manager), xdotool, xwininfo and
-ImageMagick's import.
+probe pixel scales with it. Needs DISPLAY (an X server with a window manager).
+PAINT_PROBE (bench_paintprobe, built here) starts each program and watches the
+X server for the probe pixel, about every millisecond.
 """
 
 import argparse
 import os
 import statistics
 import subprocess
-import time
 
 
-def window_of(pid, name):
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid), "--name", name],
-                         capture_output=True, text=True).stdout.split()
-    return out[0] if out else None
+# The launcher's background, in all three windows.
+BACKGROUND = "ececec"
 
 
-def painted(window, probe):
-    """True once the probe pixel shows the background colour 236,236,236."""
+def measure(probe_tool, command, probe):
+    """Milliseconds from the start to the probe pixel painted, and resident KiB then."""
     x, y = probe
-    ppm = subprocess.run(["import", "-silent", "-window", window, "-crop", f"1x1+{x}+{y}", "ppm:-"],
-                         capture_output=True).stdout
-    return ppm.endswith(bytes([236, 236, 236]))
-
-
-def resident_kib(pid):
-    """Resident memory of the process and all its children (the web engine's helpers)."""
-    total = 0
-    pids = [str(pid)]
-    children = subprocess.run(["pgrep", "-P", str(pid)], capture_output=True, text=True).stdout.split()
-    for p in pids + children:
-        try:
-            with open(f"/proc/{p}/status") as status:
-                for line in status:
-                    if line.startswith("VmRSS:"):
-                        total += int(line.split()[1])
-        except FileNotFoundError:
-            pass
-    return total
-
-
-def measure(command, name, probe):
-    start = time.monotonic()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    try:
-        window = None
-        while time.monotonic() - start < 30:
-            window = window or window_of(process.pid, name)
-            if window and painted(window, probe):
-                elapsed = time.monotonic() - start
-                time.sleep(0.3)  # memory once the first paint has settled
-                return elapsed, resident_kib(process.pid)
-            time.sleep(0.005)
-        raise RuntimeError(f"{command[0]}: no painted window within 30 s")
-    finally:
-        process.kill()
-        process.wait()
+    result = subprocess.run([probe_tool, str(x), str(y), BACKGROUND] + command,
+                            capture_output=True, text=True, timeout=60)
+    if result.returncode != 0:
+        raise RuntimeError(f"{command[0]}: {result.stderr.strip()}")
+    elapsed, resident = result.stdout.split()
+    return float(elapsed) / 1000, int(resident)
 
 
 def main():
@@ -72,20 +39,19 @@ def main():
     parser.add_argument("tarnelo")
     parser.add_argument("bare")
     parser.add_argument("floor")
+    parser.add_argument("paint_probe")
     parser.add_argument("--runs", type=int, default=7)
     args = parser.parse_args()
     # A pixel of plain background in all three: between the launcher's buttons
-    # (import reads device pixels).
+    # (the probe reads device pixels).
     scale = float(os.environ.get("QT_SCALE_FACTOR", "1"))
     probe = (round(120 * scale), round(300 * scale))
-    programs = (("tarnelo", [args.tarnelo], "^Tarnelo$"),
-                ("bare", [args.bare], "^Bare window$"),
-                ("floor", [args.floor], "^Floor window$"))
-    times = {key: [] for key, _, _ in programs}
-    memory = {key: [] for key, _, _ in programs}
+    programs = (("tarnelo", [args.tarnelo]), ("bare", [args.bare]), ("floor", [args.floor]))
+    times = {key: [] for key, _ in programs}
+    memory = {key: [] for key, _ in programs}
     for _ in range(args.runs):
-        for key, command, name in programs:
-            t, rss = measure(command, name, probe)
+        for key, command in programs:
+            t, rss = measure(args.paint_probe, command, probe)
             times[key].append(t)
             memory[key].append(rss)
     t = {key: statistics.median(values) for key, values in times.items()}
