@@ -12,6 +12,8 @@
 
 #include <QApplication>
 
+#include <filesystem>
+
 namespace tarnelo {
 
 namespace {
@@ -21,6 +23,13 @@ bool softwareRendering()
     return qgetenv("QT_QUICK_BACKEND") == "software";
 }
 
+// A GPU shows up as its device nodes; without any, Chromium draws in software.
+bool gpuPresent()
+{
+    std::error_code error;
+    return std::filesystem::exists("/dev/dri", error);
+}
+
 } // namespace
 
 void initialiseWebEngine()
@@ -28,7 +37,12 @@ void initialiseWebEngine()
     // A web engine drawing with the GPU shares its OpenGL contexts with the
     // widgets, and Qt needs to know before the application object exists. The
     // shared context loads the OpenGL driver at once; when rendering is software
-    // only, nothing is shared and the launcher starts without it.
+    // only, nothing is shared and the launcher starts without it. Without a GPU
+    // that driver would only be Mesa's software one, loaded for nothing (about
+    // 60 MiB and 60 ms before the launcher shows), so the engine is then drawn
+    // by Qt Quick's software renderer, unless the user chose a renderer.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND") && !gpuPresent())
+        qputenv("QT_QUICK_BACKEND", "software");
     if (!softwareRendering())
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
 }

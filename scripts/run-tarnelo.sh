@@ -16,7 +16,6 @@ cmake --build build --target tarnelo -j2
 # The web engine refuses to start as root with its sandbox on; the program
 # itself never turns it off, only this launcher does, and only for root.
 [ "$(id -u)" -eq 0 ] && export QTWEBENGINE_DISABLE_SANDBOX=1
-[ -e /dev/dri ] || export QT_QUICK_BACKEND=software
 
 pid=
 cleanup() {

@@ -132,6 +132,10 @@ def host_and_target(address):
     return (rest, "/") if slash < 0 else (rest[:slash], rest[slash:])
 
 
+# What a shared OpenGL context loads: Qt's GLX glue and Mesa's driver.
+OPENGL_DRIVER = ("libqxcb-glx-integration", "libGLX_mesa", "_dri.so")
+
+
 class BrowserTest(th.TestCase):
     def setUp(self):
         super().setUp()
@@ -140,6 +144,7 @@ class BrowserTest(th.TestCase):
         if os.geteuid() == 0:
             env.setdefault("QTWEBENGINE_DISABLE_SANDBOX", os.environ.get("QTWEBENGINE_DISABLE_SANDBOX", "1"))
         self.harness.server.set_routes({}, default=NO_STORE)
+        self.env = env
         self.app = self.harness.start_tarnelo(env=env)
         self.launcher = self.harness.wait_window(LAUNCHER, self.app, timeout=START_TIMEOUT)
 
@@ -251,12 +256,34 @@ class BrowserTest(th.TestCase):
         self.assertTrue(th.wait_until(lambda: set(self.harness.namespace.pids()) <= others, 5),
                         "web engine helpers outlived the program")
 
+    def restart(self, env):
+        """The program again, with `env` over the test's environment (None removes)."""
+        self.app.stop()
+        self.app = self.harness.start_tarnelo(env=dict(self.env, **env))
+        self.launcher = self.harness.wait_window(LAUNCHER, self.app, timeout=START_TIMEOUT)
+
     def test_served_page_on_screen(self):
+        self.assert_served_page_on_screen("e2e_browser.png")
+
+    def test_without_a_gpu_the_launcher_loads_no_opengl_driver(self):
+        """Without a GPU and with no renderer chosen (the test run chooses Qt
+        Quick's software one for every other test), the program chooses the
+        software renderer itself: the launcher starts without Mesa's OpenGL
+        driver, and pages still show."""
+        if os.path.exists("/dev/dri"):
+            self.skipTest("this machine has a GPU (/dev/dri)")
+        self.restart({"QT_QUICK_BACKEND": None})
+        with open("/proc/%d/maps" % self.app.pid) as maps:
+            mapped = maps.read()
+        self.assertEqual([name for name in OPENGL_DRIVER if name in mapped], [], "loaded at start")
+        self.assert_served_page_on_screen("e2e_browser_without_gpu.png")
+
+    def assert_served_page_on_screen(self, picture):
         browser = self.open_page("按钮1", PICTURE_PAGE)
         image = th.wait_until(lambda: (lambda i: i if i.pixel(100, 50) == BLOCK_COLOUR else None)(
             browser.screenshot()), 10)
         self.assertIsNotNone(image, "the served page's block never appeared at the view's top left")
-        path = os.path.join(os.environ.get("TARNELO_ARTIFACTS", os.getcwd()), "e2e_browser.png")
+        path = os.path.join(os.environ.get("TARNELO_ARTIFACTS", os.getcwd()), picture)
         browser.screenshot(frame=True).save_png(path)
         # The page is drawn at the view's own size: the block ends where the page says.
         self.assertEqual(image.pixel(199, 99), BLOCK_COLOUR)
