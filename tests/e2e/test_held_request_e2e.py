@@ -16,7 +16,7 @@ import subprocess
 import time
 
 import tarnelo_harness as th
-from actionsession import (ACTIONS, PASS_WAIT, PASSES, REQUEST_TIMEOUT, STAMP_SLACK, ActionSession, lines_body,
+from actionsession import (ACTIONS, PASS_WAIT, PASSES, REQUEST_TIMEOUT, ActionSession, lines_body,
                            numbered_answers, route_key)
 
 HOLD = 8.0
@@ -28,6 +28,12 @@ CLOSE_WITHIN = 2.0
 REQUEST_BOUND_MS = 2600
 TRICKLE = 0.25
 TRICKLE_LINES = 3  # what arrives in the bound: 9 to 12 bytes of "|n|\n" lines
+# The server stamps a request's start once its thread has read the request,
+# which on a loaded machine can lag the program's start by a tenth of a second
+# and more (seen: a pass 0.11 s short by the stamps). The program's own clock
+# starts the bound at its start, so passes timed by these stamps are judged
+# with this much slack: a request cut short by a shorter time-out still shows.
+START_STAMP_SLACK = 0.3
 
 
 class _ClientMessage(ctypes.Structure):
@@ -215,7 +221,7 @@ class HeldRequestTest(ActionSession):
         # their starts: each one the bound and a wait after the one before.
         starts = [r["start_mono"] for r in requests] + [seen]
         for number, (start, following) in enumerate(zip(starts, starts[1:]), 1):
-            self.assertGreater(following - start, bound + PASS_WAIT - STAMP_SLACK,
+            self.assertGreater(following - start, bound + PASS_WAIT - START_STAMP_SLACK,
                                "pass %d took %.2f s" % (number, following - start))
             self.assertLess(following - start, bound + PASS_WAIT + 1.0, "pass %d took %.2f s"
                             % (number, following - start))
