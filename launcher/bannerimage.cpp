@@ -106,6 +106,14 @@ bool decodeInto(JpegDecompressor &jpeg, const QByteArray &bytes, QImage &image)
     return true;
 }
 
+QByteArray resourceBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
 } // namespace
 
 QImage decodeJpeg(const QByteArray &jpegBytes)
@@ -119,18 +127,12 @@ QImage decodeJpeg(const QByteArray &jpegBytes)
 
 QByteArray bannerJpegBytes()
 {
-    QFile file(QStringLiteral(":/banner.jpg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return resourceBytes(QStringLiteral(":/banner.jpg"));
 }
 
 QByteArray bannerJpegAt2xBytes()
 {
-    QFile file(QStringLiteral(":/banner@2x.jpg"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
+    return resourceBytes(QStringLiteral(":/banner@2x.jpg"));
 }
 
 BannerImage::BannerImage(QByteArray jpegBytes, QByteArray jpegAt2xBytes)
