@@ -17,7 +17,10 @@ QString findModule()
 {
     const QDir programDir(QCoreApplication::applicationDirPath());
     const QStringList places = {programDir.path(), programDir.filePath(QStringLiteral(TARNELO_INSTALLED_MODULE_DIR)),
-                                QStringLiteral(TARNELO_MODULE_DIR)};
+#ifdef TARNELO_MODULE_DIR
+                                QStringLiteral(TARNELO_MODULE_DIR)
+#endif
+    };
     for (const QString &dir : places) {
         const QString path = QDir(dir).filePath(QLatin1String(moduleName) + QLatin1String(".so"));
         if (QFile::exists(path))

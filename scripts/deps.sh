@@ -11,7 +11,7 @@ tarnelo_packages=(
     libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libgl-dev libgl1-mesa-dri
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick fonts-wqy-zenhei
     iproute2 curl python3
-    dpkg-dev file
+    dpkg-dev debhelper libjpeg-dev file
 )
 tarnelo_lean_packages=()
 # Only the test run needs these: the no-disk check (strace), the menu entry's
@@ -26,8 +26,9 @@ if [ -n "${tarnelo_test_tools:-}" ]; then
     # window managers and of devscripts would double the download and the time
     # apt takes, and the tests need none of them.
     tarnelo_lean_packages+=(dbus at-spi2-core python3-pyatspi dbus-x11)
-    # The Debian package's checks: lintian, appstreamcli, hardening-check.
-    tarnelo_lean_packages+=(lintian appstream devscripts)
+    # The Debian package's checks: lintian, appstreamcli, hardening-check, and
+    # autopkgtest, which runs the package's own test (debian/tests).
+    tarnelo_lean_packages+=(lintian appstream devscripts autopkgtest)
     # The window managers of the desktops the program is tried under.
     tarnelo_lean_packages+=(kwin-x11 xfwm4 mutter metacity icewm)
 fi

@@ -1,14 +1,17 @@
 #!/usr/bin/env python3
-"""The Debian package as a user gets it: built by scripts/make-package.sh
-(Release, with the Debian build flags) in a folder of this build tree, then
-unpacked into a scratch root with dpkg-deb -x. Its control fields name the
-runtime packages the program needs, each once; lintian finds no error or
-warning in it; the menu entry, the AppStream metadata, the manual page and the
-copyright and changelog are in place and valid; the program and its module
-are hardened; apt installs and removes it leaving nothing behind; and the
-installed program opens its launcher, loads its installed web engine module
-when the browser window opens, shows the page and ends with exit code 0 on
-Esc."""
+"""The Debian packages as a user gets them: the source and binary packages
+built by scripts/make-package.sh (dpkg-buildpackage from a clean copy of the
+tree) in a folder of this build tree, the binary package unpacked into a
+scratch root with dpkg-deb -x. Its control fields name the runtime packages
+the program needs, each once; lintian finds nothing in the source and binary
+packages that debian/*.lintian-overrides does not explain; the menu entry, the
+AppStream metadata, the manual page and the copyright and changelog are in
+place and valid; the program and its module are hardened; apt installs it,
+the package's own autopkgtest passes against it, and apt removes it leaving
+nothing behind; the installed program opens its launcher, loads its installed
+web engine module when the browser window opens, shows the page and ends with
+exit code 0 on Esc. With TARNELO_CHECK_REPRODUCIBLE=1, a second build in
+another folder gives the same .deb files, byte for byte."""
 
 import argparse
 import collections
@@ -38,29 +41,28 @@ PAGE = ("<!DOCTYPE html><html><head><meta charset='utf-8'><title>page</title></h
 START_TIMEOUT = 60
 EXIT_TIMEOUT = 5
 BUILD_TIMEOUT = 900
+AUTOPKGTEST_TIMEOUT = 300
 APP_ID = "org.tarnelo.Tarnelo"
 ICON_SIZES = (16, 32, 48, 64, 128, 256)
-# Lintian's informational and pedantic tags that the package may carry, each
-# with the reason it stays. Anything else lintian reports fails the test.
-EXPLAINED_LINTIAN_TAGS = {
-}
 # The folders of the source whose code reads the environment.
 PROGRAM_SOURCES = ("app", "actions", "browser", "core", "launcher", "platform", "resources", "webengine")
 
 options = argparse.Namespace()
-package = argparse.Namespace(deb=None, root=None, scratch=None, multiarch=None)
+package = argparse.Namespace(deb=None, changes=None, root=None, scratch=None, multiarch=None)
 
 
 def setUpModule():
-    """Builds the package once for every test and unpacks it."""
+    """Builds the packages once for every test and unpacks the binary one."""
     built = subprocess.run(["bash", os.path.join(options.source_dir, "scripts", "make-package.sh"),
-                            options.release_dir], capture_output=True, text=True, timeout=BUILD_TIMEOUT)
+                            options.package_dir], capture_output=True, text=True, timeout=BUILD_TIMEOUT)
     if built.returncode != 0:
-        raise RuntimeError("make-package.sh failed (%d):\n%s%s" % (built.returncode, built.stdout, built.stderr))
+        raise RuntimeError("make-package.sh failed (%d):\n%s%s" % (built.returncode, built.stdout[-20000:], built.stderr))
     architecture = th.run(["dpkg", "--print-architecture"]).stdout.strip()
-    package.deb = os.path.join(options.release_dir, "tarnelo_%s_%s.deb" % (options.version, architecture))
-    if not os.path.isfile(package.deb):
-        raise RuntimeError("make-package.sh made no %s:\n%s" % (package.deb, built.stdout))
+    package.deb = os.path.join(options.package_dir, "tarnelo_%s_%s.deb" % (options.version, architecture))
+    package.changes = os.path.join(options.package_dir, "tarnelo_%s_%s.changes" % (options.version, architecture))
+    for made in (package.deb, package.changes):
+        if not os.path.isfile(made):
+            raise RuntimeError("make-package.sh made no %s:\n%s" % (made, built.stdout[-5000:]))
     package.multiarch = th.run(["dpkg-architecture", "-qDEB_HOST_MULTIARCH"]).stdout.strip()
     package.scratch = tempfile.mkdtemp(prefix="tarnelo-package-")
     package.root = os.path.join(package.scratch, "root")
@@ -202,12 +204,25 @@ class PackageContentsTest(unittest.TestCase):
         releases = [release.get("version") for release in component.iterfind("releases/release")]
         self.assertEqual(releases[:1], [options.version], "the newest release is the package's version")
 
+    def test_source_package(self):
+        dsc = os.path.join(options.package_dir, "tarnelo_%s.dsc" % options.version)
+        self.assertTrue(os.path.isfile(dsc), "no source package %s" % dsc)
+        rows = {"Source": "tarnelo", "Version": options.version, "Format": "3.0 (native)"}
+        with open(dsc, encoding="utf-8") as f:
+            fields = dict(re.findall(r"^([\w-]+): (.*)$", f.read(), re.MULTILINE))
+        for field, expected in rows.items():
+            with self.subTest(field):
+                self.assertEqual(fields.get(field), expected)
+        with self.subTest("autopkgtest"):
+            self.assertEqual(fields.get("Testsuite"), "autopkgtest")
+
     def test_lintian(self):
-        result = th.run(["lintian", "-EvIL", "+pedantic", package.deb], check=False, timeout=120)
+        # The source and every binary package of the .changes. Each tag that
+        # stays is overridden, with its reason, in debian/*.lintian-overrides;
+        # any tag lintian still prints, however small, fails.
+        result = th.run(["lintian", "-EvIL", "+pedantic", package.changes], check=False, timeout=300)
         tags = re.findall(r"^([A-Z]): tarnelo[^:]*: (\S+)(.*)$", result.stdout, re.MULTILINE)
-        unexplained = ["%s: %s%s" % tag for tag in tags
-                       if tag[0] in "EW" or tag[1] not in EXPLAINED_LINTIAN_TAGS]
-        self.assertEqual(unexplained, [], "lintian:\n" + result.stdout)
+        self.assertEqual(["%s: %s%s" % tag for tag in tags], [], "lintian:\n" + result.stdout)
         self.assertEqual(result.returncode, 0, "lintian:\n" + result.stdout + result.stderr)
 
     def test_hardening(self):
@@ -267,9 +282,10 @@ def package_status(name):
 
 
 class AptInstallTest(unittest.TestCase):
-    """Installs the package on this machine with apt and removes it again:
-    afterwards neither a file of it nor a "config-files" (rc) entry in dpkg's
-    database may remain, so there is nothing left for a purge."""
+    """Installs the package on this machine with apt, runs the package's own
+    autopkgtest (debian/tests) against it, and removes it again: afterwards
+    neither a file of it nor a "config-files" (rc) entry in dpkg's database may
+    remain, so there is nothing left for a purge."""
 
     # In a network namespace of its own, which has no network: every
     # dependency is on the machine already (the build needs them), so apt
@@ -280,6 +296,21 @@ class AptInstallTest(unittest.TestCase):
         environment = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
         result = th.run(self.APT + list(arguments), check=False, timeout=300, env=environment)
         self.assertEqual(result.returncode, 0, "apt-get %s:\n%s%s" % (" ".join(arguments), result.stdout, result.stderr))
+
+    def run_autopkgtest(self):
+        """debian/tests as Debian's CI runs them, on this machine (the null
+        testbed), as the unprivileged user nobody, without network: the test's
+        dependencies are here already."""
+        scratch = tempfile.mkdtemp(prefix="tarnelo-autopkgtest-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        output = os.path.join(scratch, "output")
+        result = th.run(["unshare", "--net", "autopkgtest", "--user=nobody", "--output-dir", output,
+                         package.changes, "--", "null"], check=False, timeout=AUTOPKGTEST_TIMEOUT)
+        log = result.stdout + result.stderr
+        self.assertEqual(result.returncode, 0, "autopkgtest failed (%d):\n%s" % (result.returncode, log[-8000:]))
+        with open(os.path.join(output, "summary"), encoding="utf-8") as f:
+            summary = f.read()
+        self.assertRegex(summary, r"(?m)^launcher +PASS", "autopkgtest summary:\n" + summary)
 
     def purge_if_left(self):
         if package_status("tarnelo") not in ("", "un"):
@@ -301,11 +332,24 @@ class AptInstallTest(unittest.TestCase):
         self.assertEqual(package_status("tarnelo"), "ii")
         self.assertTrue(os.access("/usr/bin/tarnelo", os.X_OK))
         self.assertTrue(os.path.isfile("/usr/" + module_path()))
+        self.run_autopkgtest()
 
         self.apt("remove", "tarnelo")
         self.assertNotIn(package_status("tarnelo"), ("rc", "ii"), "dpkg -l tarnelo after apt-get remove")
         left = [path for path in paths if os.path.lexists(path) and path not in folders_before]
         self.assertEqual(left, [], "files and folders of the package left after apt-get remove")
+
+
+class ReproducibleBuildTest(unittest.TestCase):
+    def test_second_build_gives_the_same_debs(self):
+        # A whole second build takes minutes: only when asked for.
+        if os.environ.get("TARNELO_CHECK_REPRODUCIBLE") != "1":
+            self.skipTest("set TARNELO_CHECK_REPRODUCIBLE=1 to build a second time and compare")
+        scratch = tempfile.mkdtemp(prefix="tarnelo-reproducible-")
+        self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
+        result = th.run(["bash", os.path.join(options.source_dir, "scripts", "check-reproducible.sh"),
+                         "--reference", options.package_dir, scratch], check=False, timeout=BUILD_TIMEOUT)
+        self.assertEqual(result.returncode, 0, "check-reproducible.sh:\n" + result.stdout + result.stderr)
 
 
 class InstalledProgramTest(th.TestCase):
@@ -338,10 +382,10 @@ class InstalledProgramTest(th.TestCase):
 def main():
     parser = argparse.ArgumentParser(add_help=False)
     parser.add_argument("--source-dir", required=True)
-    parser.add_argument("--release-dir", required=True)
+    parser.add_argument("--package-dir", required=True)
     parser.add_argument("--version", required=True)
     known, rest = parser.parse_known_args()
-    options.source_dir, options.release_dir, options.version = known.source_dir, known.release_dir, known.version
+    options.source_dir, options.package_dir, options.version = known.source_dir, known.package_dir, known.version
     sys.argv = [sys.argv[0]] + rest
     th.main()
 
