@@ -350,6 +350,7 @@ class ReproducibleBuildTest(unittest.TestCase):
         result = th.run(["bash", os.path.join(options.source_dir, "scripts", "check-reproducible.sh"),
                          "--reference", options.package_dir, scratch], check=False, timeout=BUILD_TIMEOUT)
         self.assertEqual(result.returncode, 0, "check-reproducible.sh:\n" + result.stdout + result.stderr)
+        print("\n" + result.stdout, end="", flush=True)  # each .deb with its checksum, in the test's log
 
 
 class InstalledProgramTest(th.TestCase):
