@@ -51,7 +51,8 @@ differing_files() {
     mkdir -p "$unpacked"
     dpkg-deb -R "$one" "$unpacked/1"
     dpkg-deb -R "$two" "$unpacked/2"
-    diff -rq "$unpacked/1" "$unpacked/2" | sed "s|$unpacked/[12]/||g" || true
+    diff -rq --no-dereference "$unpacked/1" "$unpacked/2" |
+        sed "s|$unpacked/1/*|first:/|g; s|$unpacked/2/*|second:/|g" || true
     diff <(dpkg-deb -c "$one") <(dpkg-deb -c "$two") | sed -n 's/^[<>] /entry: /p' || true
     rm -rf "$unpacked"
 }
