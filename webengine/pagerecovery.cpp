@@ -47,22 +47,27 @@ void PageRecovery::handleTermination(QWebEnginePage::RenderProcessTerminationSta
     const RendererEnd end
         = status == QWebEnginePage::NormalTerminationStatus ? RendererEnd::Normal : RendererEnd::Abnormal;
     const AfterRendererEnd next = m_restart.ended(end, nowMs());
-    qCInfo(pageLog, "the renderer of %s %s (exit code %d); %s", qUtf8Printable(address.toDisplayString()),
-           describe(status), exitCode,
-           next == AfterRendererEnd::Reload ? "reloading the page"
-               : next == AfterRendererEnd::ShowStoppedPage
-               ? "it ended again soon after a reload: showing the stopped page"
-               : "nothing to do");
+    qCInfo(pageLog, "the renderer of %s %s (exit code %d)", qUtf8Printable(address.toDisplayString()), describe(status),
+           exitCode);
     // The engine is still inside the signal's sender: act once it has returned.
-    if (next == AfterRendererEnd::Reload)
+    if (next == AfterRendererEnd::Reload) {
+        qCInfo(pageLog, "reloading the page");
         QTimer::singleShot(0, m_page, [page = m_page] { page->triggerAction(QWebEnginePage::Reload); });
-    else if (next == AfterRendererEnd::ShowStoppedPage)
+    } else if (next == AfterRendererEnd::ShowStoppedPage) {
+        qCInfo(pageLog, "it ended again soon after a reload: showing the stopped page \"%s\"",
+               qUtf8Printable(stoppedPageTitle()));
         QTimer::singleShot(0, m_page, [page = m_page, address] { page->setHtml(stoppedPageHtml(address)); });
+    }
+}
+
+QString PageRecovery::stoppedPageTitle()
+{
+    return QCoreApplication::translate("tarnelo::PageRecovery", "This page stopped working");
 }
 
 QString PageRecovery::stoppedPageHtml(const QUrl &address)
 {
-    const QString title = QCoreApplication::translate("tarnelo::PageRecovery", "This page stopped working");
+    const QString title = stoppedPageTitle();
     const QString explanation
         = QCoreApplication::translate("tarnelo::PageRecovery",
                                       "The process that shows the page ended unexpectedly twice in a short time, "

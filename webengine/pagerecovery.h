@@ -25,6 +25,7 @@ public:
     // The page the program shows in place of a page that keeps stopping; its
     // link loads `address`.
     static QString stoppedPageHtml(const QUrl &address);
+    static QString stoppedPageTitle();
 
 private:
     void handleTermination(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
