@@ -136,7 +136,7 @@ class RendererKilledTest(ActionSession):
         self.reveal()
         self.assertTrue(th.wait_until(lambda: self.page_colour() == PAGE_COLOURS[0], 10), "the page never showed")
 
-        # First end: reloaded at once, the notice line untouched.
+        # First end: reloaded at once.
         after = self.last_seq()
         self.kill_renderers()
         self.assert_page_back(after, PAGE_COLOURS[1], "after the first kill")
@@ -228,6 +228,21 @@ class CaptionFontTest(th.TestCase):
                     self.assertTrue(all(p in lines[0] for p in FONT_PACKAGES), lines[0])
                 launcher.key("Escape")
                 self.assertEqual(app.wait(EXIT_TIMEOUT), 0, app.stderr())
+
+
+class NoDisplayTest(th.TestCase):
+    def test_says_what_is_wrong_in_the_language(self):
+        lines = {None: "tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo in an X "
+                       "session, or set DISPLAY to a running X server.",
+                 ":987": 'tarnelo: cannot open the X display "%1"; set DISPLAY to a running X server.'}
+        for language, lang in (("zh_CN", "zh_CN.UTF-8"), ("en", "C")):
+            for display, source in lines.items():
+                with self.subTest(lang=lang, display=display):
+                    app = self.harness.start_tarnelo(env={"LANG": lang, "LANGUAGE": None, "DISPLAY": display,
+                                                          "QT_QPA_PLATFORM": "xcb"})
+                    self.assertEqual(app.wait(30), 1, app.stderr())
+                    expected = translated(language, source).replace("%1", display or "")
+                    self.assertEqual(app.stderr().splitlines(), [expected])
 
 
 class LanguageTest(ActionSession):
