@@ -11,6 +11,7 @@ stay the same bytes in every one."""
 import os
 import shutil
 import signal
+import time
 import xml.etree.ElementTree as ElementTree
 
 import tarnelo_harness as th
@@ -113,19 +114,22 @@ class RendererKilledTest(ActionSession):
         pids = renderers(self.app.pid)
         self.assertTrue(pids, "no renderer process below the program (pid %d): %s" % (
             self.app.pid, th.run(["ps", "-eo", "pid,ppid,args"]).stdout))
+        killed = time.monotonic()
         for pid in pids:
             os.kill(pid, signal.SIGKILL)
         th.wait_until(lambda: not set(pids) & set(renderers(self.app.pid)), 5)
-        return pids
+        return killed
 
     def login_loads(self, after):
         return [r for r in self.harness.server.requests() if r["seq"] > after and r["target"] == LOGIN_PATH]
 
-    def assert_page_back(self, after, colour, what):
+    def assert_page_back(self, after, colour, what, since):
+        """The page asked for again and drawn, both within RELOAD_TIMEOUT of `since`."""
+        deadline = since + RELOAD_TIMEOUT
         came = self.harness.server.wait_requests(
-            1, RELOAD_TIMEOUT, lambda r: r["seq"] > after and r["target"] == LOGIN_PATH)
+            1, max(0.0, deadline - time.monotonic()), lambda r: r["seq"] > after and r["target"] == LOGIN_PATH)
         self.assertTrue(came, "%s: the page was not asked for again; stderr:\n%s" % (what, self.app.stderr()[-3000:]))
-        shown = th.wait_until(lambda: self.page_colour() == colour, RELOAD_TIMEOUT)
+        shown = th.wait_until(lambda: self.page_colour() == colour, max(0.0, deadline - time.monotonic()))
         self.assertTrue(shown, "%s: the page did not show again (pixel %s, expected %s)"
                         % (what, self.page_colour(), colour))
 
@@ -138,8 +142,8 @@ class RendererKilledTest(ActionSession):
 
         # First end: reloaded at once.
         after = self.last_seq()
-        self.kill_renderers()
-        self.assert_page_back(after, PAGE_COLOURS[1], "after the first kill")
+        killed = self.kill_renderers()
+        self.assert_page_back(after, PAGE_COLOURS[1], "after the first kill", killed)
         self.assertEqual(self.browser.name(), BROWSER.strip("^$"))
 
         # Second end within ten seconds of the reload: the program's own page.
@@ -154,7 +158,7 @@ class RendererKilledTest(ActionSession):
         # Its link loads the page again.
         self.browser.activate()
         self.browser.click(*link)
-        self.assert_page_back(after, PAGE_COLOURS[2], "after the stopped page's link")
+        self.assert_page_back(after, PAGE_COLOURS[2], "after the stopped page's link", time.monotonic())
 
         # The actions still go out seven times with the log-in's cookies.
         after = self.last_seq()
