@@ -45,6 +45,17 @@ DESIGNED = {"launcher caption": "Tarnelo", "browser caption": BROWSER.strip("^$"
             "guide button": "点亮QQ空间"}
 
 
+# The launcher's outer rectangle, centred on the 1024x768 screen, once placed.
+LAUNCHER_PLACED = th.Rect(330, 125, 363, 517)
+
+
+def placed(window):
+    """The window, once the program has finished placing it: a click sent while
+    it still moves can miss its button."""
+    th.wait_until(lambda: window.geometry().frame == LAUNCHER_PLACED, 10)
+    return window
+
+
 def translated(language, source):
     """The program's translation of `source` as its .ts file holds it; the source for English."""
     if language == "en":
@@ -137,6 +148,7 @@ class RendererKilledTest(ActionSession):
         self.routes({LOGIN_HOST + LOGIN_PATH: {"sequence": [coloured_login_route(c) for c in PAGE_COLOURS]},
                      route_key("按钮1"): {"body": lines_body(1)}})
         self.start({"QT_LOGGING_RULES": "tarnelo.page.info=true"})
+        placed(self.launcher)
         self.reveal()
         self.assertTrue(th.wait_until(lambda: self.page_colour() == PAGE_COLOURS[0], 10), "the page never showed")
 
@@ -193,7 +205,7 @@ class ModuleMissingTest(th.TestCase):
             with self.subTest(row):
                 program = self.copy_with_module(module)
                 app = self.harness.start([program], label="copy-" + row.replace(" ", "-"))
-                launcher = self.harness.wait_window(LAUNCHER, app, timeout=START_TIMEOUT)
+                launcher = placed(self.harness.wait_window(LAUNCHER, app, timeout=START_TIMEOUT))
                 for clicks in (1, 2):
                     launcher.activate()
                     launcher.click(GUIDE_RECT[0] + GUIDE_RECT[2] // 2, GUIDE_RECT[1] + GUIDE_RECT[3] // 2)
@@ -287,7 +299,7 @@ class LanguageTest(ActionSession):
                 # The sandbox refusal box.
                 refused = self.harness.start_tarnelo(env=dict(env, QTWEBENGINE_DISABLE_SANDBOX=None,
                                                               QTWEBENGINE_CHROMIUM_FLAGS=None))
-                launcher = self.harness.wait_window(LAUNCHER, refused, timeout=START_TIMEOUT)
+                launcher = placed(self.harness.wait_window(LAUNCHER, refused, timeout=START_TIMEOUT))
                 launcher.activate()
                 launcher.click(GUIDE_RECT[0] + GUIDE_RECT[2] // 2, GUIDE_RECT[1] + GUIDE_RECT[3] // 2)
                 why = translated(language, SANDBOX_WHY)
@@ -304,6 +316,7 @@ class LanguageTest(ActionSession):
                 # The stopped page, next to the design's own texts.
                 self.routes({})
                 self.start(env)
+                placed(self.launcher)
                 self.assertEqual(self.launcher.name(), DESIGNED["launcher caption"])
                 self.click_launcher(GUIDE_RECT)
                 # Found by its process, not by xdotool's name search: that reads
