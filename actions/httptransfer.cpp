@@ -3,12 +3,17 @@
 #include "core/contentlength.h"
 
 #include <QDateTime>
+#include <QLoggingCategory>
 
 #include <algorithm>
 #include <new>
 
 namespace tarnelo {
 namespace {
+
+// Why a request failed, for a user asking for help: off unless asked for,
+// QT_LOGGING_RULES="tarnelo.http.info=true". Written from the worker thread.
+Q_LOGGING_CATEGORY(httpLog, "tarnelo.http", QtWarningMsg)
 
 constexpr char userAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
 constexpr long maxRedirects = 20;
@@ -81,9 +86,9 @@ bool HttpTransfer::configure(const HttpClientSettings &settings, CURLSH *share, 
         && set(easy, CURLOPT_LOW_SPEED_TIME, wholeSeconds(settings.stallTimeout))
         && set(easy, CURLOPT_SSL_VERIFYPEER, 1L) && set(easy, CURLOPT_SSL_VERIFYHOST, 2L)
         && (settings.caFile.empty() || set(easy, CURLOPT_CAINFO, settings.caFile.c_str()))
-        && set(easy, CURLOPT_COOKIEFILE, "") && set(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::receive)
-        && set(easy, CURLOPT_WRITEDATA, &m_body) && set(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::receiveHeader)
-        && set(easy, CURLOPT_HEADERDATA, &m_body);
+        && set(easy, CURLOPT_ERRORBUFFER, m_errorText.data()) && set(easy, CURLOPT_COOKIEFILE, "")
+        && set(easy, CURLOPT_WRITEFUNCTION, &HttpTransfer::receive) && set(easy, CURLOPT_WRITEDATA, &m_body)
+        && set(easy, CURLOPT_HEADERFUNCTION, &HttpTransfer::receiveHeader) && set(easy, CURLOPT_HEADERDATA, &m_body);
 }
 
 void HttpTransfer::importCookies(const std::vector<CookieRecord> &cookies)
@@ -111,24 +116,61 @@ std::vector<CookieRecord> HttpTransfer::jar() const
 
 QByteArray HttpTransfer::perform()
 {
-    if (!m_ready)
+    if (!m_ready) {
+        qCInfo(httpLog, "the request could not be prepared (out of memory or an option curl refused)");
         return {};
+    }
     using namespace std::chrono;
     const steady_clock::time_point deadline = steady_clock::now() + m_requestTimeout;
     for (long redirects = 0;; ++redirects) {
         // Each hop gets what is left of the request's time.
         const long left = long(duration_cast<milliseconds>(deadline - steady_clock::now()).count());
-        if (left <= 0 || !set(m_easy.get(), CURLOPT_TIMEOUT_MS, left))
+        if (left <= 0 || !set(m_easy.get(), CURLOPT_TIMEOUT_MS, left)) {
+            qCInfo(httpLog, "GET %s: out of time before the final answer", effectiveAddress().constData());
             return {};
+        }
         m_body.bytes.resize(0); // keeps the reserved room
+        m_errorText.front() = '\0';
         // However this ends (complete, cut, stalled, capped, out of time), the
         // bytes that arrived are the answer's.
-        curl_easy_perform(m_easy.get());
+        const CURLcode result = curl_easy_perform(m_easy.get());
         const QByteArray next = redirectAddress(m_easy.get());
-        if (next.isEmpty())
+        if (next.isEmpty()) {
+            logOutcome(result);
             return m_body.bytes;
-        if (redirects == maxRedirects || !follow(next))
+        }
+        if (redirects == maxRedirects || !follow(next)) {
+            qCInfo(httpLog, "GET %s: %s %s", effectiveAddress().constData(),
+                   redirects == maxRedirects ? "too many redirects, the last to" : "redirect not followed, to",
+                   next.constData());
             return {};
+        }
+    }
+}
+
+QByteArray HttpTransfer::effectiveAddress() const
+{
+    const char *address = nullptr;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &address);
+    return address ? QByteArray(address) : QByteArray("(no address)");
+}
+
+// A failed transfer with curl's own words and code; an answer that came, with
+// its status when that is not a success.
+void HttpTransfer::logOutcome(CURLcode result) const
+{
+    if (!httpLog().isInfoEnabled())
+        return;
+    long status = 0;
+    curl_easy_getinfo(m_easy.get(), CURLINFO_RESPONSE_CODE, &status);
+    if (result != CURLE_OK) {
+        const char *words = m_errorText.front() ? m_errorText.data() : curl_easy_strerror(result);
+        qCInfo(httpLog, "GET %s failed: %s (curl error %d, %s; HTTP status %ld, %lld bytes kept)",
+               effectiveAddress().constData(), words, int(result), curl_easy_strerror(result), status,
+               qlonglong(m_body.bytes.size()));
+    } else if (status < 200 || status >= 300) {
+        qCInfo(httpLog, "GET %s: HTTP status %ld (%lld bytes)", effectiveAddress().constData(), status,
+               qlonglong(m_body.bytes.size()));
     }
 }
 

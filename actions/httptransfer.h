@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <chrono>
 #include <vector>
 
@@ -64,6 +65,8 @@ private:
     bool configureLists(const HttpClientSettings &settings);
     bool reserveBody();
     bool follow(const QByteArray &next);
+    QByteArray effectiveAddress() const;
+    void logOutcome(CURLcode result) const;
 
     curl::Easy m_easy{curl_easy_init()};
     curl::Slist m_headers;
@@ -72,6 +75,7 @@ private:
     CURLU *m_url = nullptr;
     std::chrono::milliseconds m_requestTimeout;
     Body m_body;
+    std::array<char, CURL_ERROR_SIZE> m_errorText{};
     bool m_ready = false;
 };
 

@@ -1,12 +1,11 @@
 #include "app/enginemodule.h"
 
+#include "app/cannotopenbox.h"
 #include "browser/browserengine.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QLibrary>
-
-#include <cstdio>
 
 namespace tarnelo {
 namespace {
@@ -49,6 +48,13 @@ struct LateSetUpWarningsDropped {
     ~LateSetUpWarningsDropped() { qInstallMessageHandler(previousHandler); }
 };
 
+QString reinstallAdvice()
+{
+    return QCoreApplication::translate("tarnelo::EngineModule",
+                                       "Reinstall Tarnelo (the tarnelo package) to bring the module and the "
+                                       "libraries it needs back. The launcher keeps working.");
+}
+
 } // namespace
 
 std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse)
@@ -57,12 +63,19 @@ std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse)
     QLibrary library(findModule());
     const LateSetUpWarningsDropped quiet;
     if (!library.load()) {
-        std::fprintf(stderr, "tarnelo: cannot load the web engine: %s\n", qPrintable(library.errorString()));
+        // The loader's own words (dlerror's) name the file and what is wrong with it.
+        tellBrowserCannotOpen(
+            QCoreApplication::translate("tarnelo::EngineModule", "Tarnelo could not load its web engine module: %1")
+                .arg(library.errorString()),
+            reinstallAdvice());
         return nullptr;
     }
     auto create = reinterpret_cast<CreateBrowserEngine>(library.resolve(createBrowserEngineSymbol));
     if (!create) {
-        std::fprintf(stderr, "tarnelo: %s is not Tarnelo's web engine module\n", qPrintable(library.fileName()));
+        tellBrowserCannotOpen(
+            QCoreApplication::translate("tarnelo::EngineModule", "%1 is not Tarnelo's web engine module: %2")
+                .arg(library.fileName(), library.errorString()),
+            reinstallAdvice());
         return nullptr;
     }
     return std::unique_ptr<BrowserEngine>(create(lastResponse));

@@ -10,7 +10,8 @@ namespace tarnelo {
 class BrowserEngine;
 class LastResponseSlot;
 
-// nullptr, with one line on stderr saying why, when the module cannot be loaded.
+// nullptr, after a line on stderr and a box saying why (see cannotopenbox.h),
+// when the module cannot be loaded; the next call tries again.
 // The engine writes each action's answer into `lastResponse`, which must
 // outlive it.
 std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse);

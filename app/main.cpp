@@ -1,5 +1,7 @@
 #include "platform/accessibility.h"
+#include "app/captionfont.h"
 #include "app/frame.h"
+#include "app/translations.h"
 #include "platform/windowing.h"
 
 #include <QApplication>
@@ -64,6 +66,19 @@ void keepOffAutolaunchedSessionBus()
     qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
 }
 
+// Said before the application exists, so through the translations directly.
+QString noDisplayLine(const tarnelo::Translations &translations)
+{
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return translations.translate("tarnelo::Main",
+                                      "tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo "
+                                      "in an X session, or set DISPLAY to a running X server.");
+    return translations
+        .translate("tarnelo::Main", "tarnelo: cannot open the X display \"%1\"; set DISPLAY to a running X server.")
+        .arg(QString::fromLocal8Bit(display));
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -71,20 +86,21 @@ int main(int argc, char *argv[])
     chooseX11();
     keepDriversOffTheDisk();
     keepOffAutolaunchedSessionBus();
+    tarnelo::Translations translations;
     if (!displayReachable()) {
-        const QByteArray display = qgetenv("DISPLAY");
-        std::fprintf(stderr, "tarnelo: cannot open the X display \"%s\"; set DISPLAY to a running X server.\n",
-                     display.constData());
+        std::fprintf(stderr, "%s\n", qPrintable(noDisplayLine(translations)));
         return EXIT_FAILURE;
     }
     // The engine describes its OpenGL set-up at every start; not for users.
     QLoggingCategory::setFilterRules(QStringLiteral("qt.webenginecontext.info=false"));
     tarnelo::initialiseWebEngine();
     QApplication app(argc, argv);
+    translations.install();
     QApplication::setFont(tarnelo::windowing::defaultGuiFont());
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tarnelo::windowing::applicationIcon());
     tarnelo::accessibility::describeWindows();
+    tarnelo::warnWhenNoFontHasTheCaptions(translations);
     tarnelo::Frame frame(&tarnelo::windowing::endProcess);
     return frame.runProgram();
 }

@@ -1,13 +1,11 @@
 #include "app/sandboxcheck.h"
 
+#include "app/cannotopenbox.h"
 #include "core/enginesandbox.h"
 
 #include <QCoreApplication>
-#include <QMessageBox>
 
 #include <unistd.h>
-
-#include <cstdio>
 
 namespace tarnelo {
 namespace {
@@ -30,22 +28,27 @@ EngineStart thisProcess()
 QString why(SandboxRefusal refusal)
 {
     return refusal == SandboxRefusal::Root
-        ? QStringLiteral("Tarnelo is running as root, and its web engine does not start its sandbox, "
-                         "which keeps web pages apart from the rest of the system, as root.")
-        : QStringLiteral("Tarnelo was started with changed user or group ids (set-user-ID or set-group-ID), "
-                         "and its web engine does not start its sandbox, which keeps web pages apart from "
-                         "the rest of the system, that way.");
+        ? QCoreApplication::translate("tarnelo::SandboxCheck",
+                                      "Tarnelo is running as root, and its web engine does not start its sandbox, "
+                                      "which keeps web pages apart from the rest of the system, as root.")
+        : QCoreApplication::translate(
+            "tarnelo::SandboxCheck",
+            "Tarnelo was started with changed user or group ids (set-user-ID or set-group-ID), "
+            "and its web engine does not start its sandbox, which keeps web pages apart from "
+            "the rest of the system, that way.");
 }
 
 QString whatToDo(SandboxRefusal refusal)
 {
     return refusal == SandboxRefusal::Root
-        ? QStringLiteral("Start Tarnelo as a normal user. If it has to run as root, set "
-                         "QTWEBENGINE_DISABLE_SANDBOX=1 before starting it, knowing that web pages then run "
-                         "without that protection.")
-        : QStringLiteral("Start Tarnelo as a normal user, without set-user-ID or set-group-ID. Or set "
-                         "QTWEBENGINE_DISABLE_SANDBOX=1 before starting it, knowing that web pages then run "
-                         "without that protection.");
+        ? QCoreApplication::translate("tarnelo::SandboxCheck",
+                                      "Start Tarnelo as a normal user. If it has to run as root, set "
+                                      "QTWEBENGINE_DISABLE_SANDBOX=1 before starting it, knowing that web pages "
+                                      "then run without that protection.")
+        : QCoreApplication::translate("tarnelo::SandboxCheck",
+                                      "Start Tarnelo as a normal user, without set-user-ID or set-group-ID. Or set "
+                                      "QTWEBENGINE_DISABLE_SANDBOX=1 before starting it, knowing that web pages "
+                                      "then run without that protection.");
 }
 
 } // namespace
@@ -55,15 +58,7 @@ bool webEngineSandboxCanStart()
     const SandboxRefusal refusal = sandboxRefusal(thisProcess());
     if (refusal == SandboxRefusal::None)
         return true;
-    std::fprintf(stderr, "tarnelo: the browser window cannot open: %s %s\n", qPrintable(why(refusal)),
-                 qPrintable(whatToDo(refusal)));
-    std::fflush(stderr);
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Tarnelo"),
-                    QStringLiteral("The browser window cannot open.\n\n%1\n\n%2").arg(why(refusal), whatToDo(refusal)),
-                    QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    tellBrowserCannotOpen(why(refusal), whatToDo(refusal));
     return false;
 }
 

@@ -3,6 +3,7 @@
 #include "core/pageaddress.h"
 #include "core/textsize.h"
 #include "webengine/browserpage.h"
+#include "webengine/pagerecovery.h"
 
 #include <QUrl>
 #include <QWebEngineView>
@@ -14,6 +15,7 @@ BrowserBox::BrowserBox(QWebEngineProfile *profile, QWidget *parent)
 {
     // The page is the view's child, so it goes before the profile does.
     m_view->setPage(m_page);
+    new PageRecovery(m_page);
     setFocusPolicy(Qt::StrongFocus);
     setFocusProxy(m_view);
     setTextSize(m_textSize);

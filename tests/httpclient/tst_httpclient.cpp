@@ -7,6 +7,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QRegularExpression>
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTest>
@@ -88,6 +91,49 @@ QList<QByteArray> sentCookies(const QByteArray &request)
     return pairs;
 }
 
+// Turns the tarnelo.http category on and keeps what it says, from any thread,
+// for as long as it lives.
+class HttpLogCapture
+{
+public:
+    HttpLogCapture()
+    {
+        store().clear();
+        QLoggingCategory::setFilterRules(QStringLiteral("tarnelo.http.info=true"));
+        m_previous = qInstallMessageHandler(&HttpLogCapture::keep);
+    }
+    ~HttpLogCapture()
+    {
+        qInstallMessageHandler(m_previous);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    QStringList lines() const
+    {
+        const QMutexLocker lock(&mutex());
+        return store();
+    }
+
+private:
+    static QStringList &store()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static QMutex &mutex()
+    {
+        static QMutex m;
+        return m;
+    }
+    static void keep(QtMsgType, const QMessageLogContext &context, const QString &message)
+    {
+        if (qstrcmp(context.category, "tarnelo.http") != 0)
+            return;
+        const QMutexLocker lock(&mutex());
+        store().append(message);
+    }
+    QtMessageHandler m_previous = nullptr;
+};
+
 quint16 closedPort()
 {
     QTcpServer probe;
@@ -129,6 +175,8 @@ private Q_SLOTS:
     void endsAtTimeBound_data();
     void endsAtTimeBound();
     void failsWithoutServer();
+    void logsWhyRequestFailed_data();
+    void logsWhyRequestFailed();
     void verifiesCertificates_data();
     void verifiesCertificates();
     void takesProxyFromEnvironment_data();
@@ -398,6 +446,42 @@ void TestHttpClient::failsWithoutServer()
     HttpClient client(settingsFor(closedPort()));
     QCOMPARE(client.fetchBytes("http://apps.game.qq.com/x", nullptr), QByteArray());
     QCOMPARE(client.fetchBytes("http://unknown-host.invalid/x", nullptr), QByteArray());
+}
+
+// What the tarnelo.http category records, once turned on: curl's words and
+// code for a failed request, the status of an answer that is not a success,
+// nothing for one that is.
+void TestHttpClient::logsWhyRequestFailed_data()
+{
+    QTest::addColumn<QByteArray>("address");
+    QTest::addColumn<QByteArray>("status"); // empty: no server
+    QTest::addColumn<QString>("logged"); // a pattern; empty: nothing logged
+    QTest::newRow("refused") << QByteArray("http://apps.game.qq.com/x") << QByteArray()
+                             << "^GET http://apps.game.qq.com/x failed: .*\\(curl error 7, ";
+    QTest::newRow("unknown host")
+        << QByteArray("http://unknown-host.invalid/x") << QByteArray()
+        << "^GET http://unknown-host.invalid/x failed: .*unknown-host.invalid.*curl error 6, ";
+    QTest::newRow("not found") << QByteArray("http://apps.game.qq.com/x") << QByteArray("404 Not Found")
+                               << "^GET http://apps.game.qq.com/x: HTTP status 404 \\(9 bytes\\)$";
+    QTest::newRow("success") << QByteArray("http://apps.game.qq.com/x") << QByteArray("200 OK") << QString();
+}
+
+void TestHttpClient::logsWhyRequestFailed()
+{
+    QFETCH(QByteArray, address);
+    QFETCH(QByteArray, status);
+    QFETCH(QString, logged);
+    LocalHttpServer server(always(reply(testing::httpReply("the body!", status))));
+    HttpClient client(settingsFor(status.isEmpty() ? closedPort() : server.port()));
+    const HttpLogCapture capture;
+    client.fetchBytes(address, nullptr);
+    const QStringList lines = capture.lines();
+    if (logged.isEmpty()) {
+        QCOMPARE(lines, QStringList());
+    } else {
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(QRegularExpression(logged).match(lines.front()).hasMatch(), qPrintable(lines.front()));
+    }
 }
 
 void TestHttpClient::verifiesCertificates_data()

@@ -139,6 +139,16 @@ class PackageContentsTest(unittest.TestCase):
         repeated = [name for name, count in collections.Counter(names).items() if count > 1]
         self.assertEqual(repeated, [], "named more than once in Depends: %s" % depends)
 
+    def test_depends_on_a_captions_font(self):
+        # The captions are Chinese: one of several Chinese fonts is required.
+        depends = control_field("Depends")
+        items = [[a.strip().split()[0] for a in item.split("|")] for item in depends.split(",")]
+        fonts = [item for item in items if "fonts-wqy-zenhei" in item]
+        self.assertEqual(len(fonts), 1, "Depends: %s" % depends)
+        self.assertIn("fonts-noto-cjk", fonts[0], "Depends: %s" % depends)
+        self.assertGreaterEqual(len(fonts[0]), 3, "alternatives: %s" % fonts[0])
+        self.assertNotIn("fonts-", control_field("Recommends"))
+
     def test_installed_files(self):
         rows = {
             "program": ("bin/tarnelo", None),
@@ -178,6 +188,7 @@ class PackageContentsTest(unittest.TestCase):
         self.assertEqual(entry.get("Name"), "Tarnelo")
         self.assertRegex(entry.get("Comment", ""), r"^[ -~]+$", "Comment in English")
         self.assertRegex(entry.get("Comment[zh_CN]", ""), r"[\u4e00-\u9fff]", "Comment[zh_CN] in Chinese")
+        self.assertRegex(entry.get("Name[zh_CN]", ""), r"[\u4e00-\u9fff]", "Name[zh_CN] in Chinese")
         self.assertIn("Network", entry.get("Categories", "").split(";"))
         program = entry.get("Exec", "").split()[0]
         self.assertTrue(os.path.isfile(installed("bin/" + program)),
@@ -198,6 +209,12 @@ class PackageContentsTest(unittest.TestCase):
         self.assertTrue(os.path.isfile(installed("share/applications/" + launchable)),
                         "launchable %s names no installed menu entry" % launchable)
         self.assertEqual(launchable, APP_ID + ".desktop")
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        for field in ("name", "summary"):
+            with self.subTest(field):
+                chinese = [e.text for e in component.findall(field) if e.get(lang) == "zh_CN"]
+                self.assertEqual(len(chinese), 1, "%s in zh_CN" % field)
+                self.assertRegex(chinese[0], r"[\u4e00-\u9fff]")
         binary = component.findtext("provides/binary")
         self.assertTrue(os.path.isfile(installed("bin/%s" % binary)), "binary %s is not installed" % binary)
         self.assertEqual(component.findtext("project_license"), "MIT")
