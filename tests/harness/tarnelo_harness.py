@@ -525,9 +525,43 @@ class Window:
                 self.display.x("xdotool", "keyup", *args, check=False)
             raise RuntimeError("xdotool %s %s failed: %s" % (verb, " ".join(args), result.stderr.strip()))
 
-    def click(self, x, y, button=1):
-        """A real pointer click at (x, y) in the window's client coordinates."""
-        self.display.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y), "click", str(button))
+    def click(self, x, y, button=1, timeout=10):
+        """A real pointer click at (x, y) in the window's client coordinates,
+        made once the pointer, moved there, is seen over this window itself:
+        on a busy machine another window raised a moment earlier (the browser
+        window a button has just brought forward) may still cover the point,
+        and would take the click."""
+        self.display.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y))
+        first = self.pointer_window()
+        if first != self.top_level():
+            # Worth knowing when a test fails: a click now would have been lost.
+            print("click on %r at %d,%d: the pointer is over window %s; waiting for the window on top"
+                  % (self, x, y, first))
+        if not wait_until(lambda: self.under_pointer(), timeout):
+            raise AssertionError("%r was not on top at %d,%d within %s s: the pointer is over %s"
+                                 % (self, x, y, timeout, self.pointer_window()))
+        self.display.x("xdotool", "click", str(button))
+
+    def pointer_window(self):
+        """The child of the root under the pointer (a frame, under a reparenting manager)."""
+        out = self.display.x("xdotool", "getmouselocation", "--shell", check=False).stdout
+        match = re.search(r"^WINDOW=(\d+)", out, re.M)
+        return int(match.group(1)) if match else None
+
+    def top_level(self):
+        """The child of the root that holds this window: its frame, or the window itself."""
+        window = self.id
+        for _ in range(16):
+            tree = self.display.x("xwininfo", "-tree", "-id", str(window), check=False).stdout
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", tree)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
+            if not root or not parent or parent.group(1) == root.group(1):
+                return window
+            window = int(parent.group(1), 16)
+        return window
+
+    def under_pointer(self):
+        return self.pointer_window() == self.top_level()
 
     def screenshot(self, frame=False):
         """What the screen shows of the client area (or of the frame-inclusive rectangle)."""
