@@ -533,7 +533,7 @@ class Window:
         and would take the click."""
         self.display.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y))
         first = self.pointer_window()
-        if first != self.top_level():
+        if first not in self.holders():
             # Worth knowing when a test fails: a click now would have been lost.
             print("click on %r at %d,%d: the pointer is over window %s; waiting for the window on top"
                   % (self, x, y, first))
@@ -543,25 +543,26 @@ class Window:
         self.display.x("xdotool", "click", str(button))
 
     def pointer_window(self):
-        """The child of the root under the pointer (a frame, under a reparenting manager)."""
+        """The window under the pointer as xdotool reports it: the client window
+        it finds there, or the manager's frame around it."""
         out = self.display.x("xdotool", "getmouselocation", "--shell", check=False).stdout
         match = re.search(r"^WINDOW=(\d+)", out, re.M)
         return int(match.group(1)) if match else None
 
-    def top_level(self):
-        """The child of the root that holds this window: its frame, or the window itself."""
-        window = self.id
+    def holders(self):
+        """This window and the windows that hold it up to the root's child (its frame)."""
+        chain = [self.id]
         for _ in range(16):
-            tree = self.display.x("xwininfo", "-tree", "-id", str(window), check=False).stdout
+            tree = self.display.x("xwininfo", "-tree", "-id", str(chain[-1]), check=False).stdout
             root = re.search(r"Root window id: (0x[0-9a-f]+)", tree)
             parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
             if not root or not parent or parent.group(1) == root.group(1):
-                return window
-            window = int(parent.group(1), 16)
-        return window
+                break
+            chain.append(int(parent.group(1), 16))
+        return chain
 
     def under_pointer(self):
-        return self.pointer_window() == self.top_level()
+        return self.pointer_window() in self.holders()
 
     def screenshot(self, frame=False):
         """What the screen shows of the client area (or of the frame-inclusive rectangle)."""
