@@ -157,10 +157,21 @@ void WindowPlacer::look()
     // A compositing manager that sent a sync request with its configure shows
     // nothing new of the window until the window has drawn a frame since. Qt
     // draws only when the size it knows changed, so a configure that only
-    // moved the window could leave it waiting. The paint also ends the first
-    // frame, should the window not have painted since it was mapped.
+    // moved the window could leave it waiting.
     if (mapped && m_window->isVisible())
         m_window->update();
+    // The first frame ends here at the latest, once Qt knows the window is
+    // exposed: should children cover the whole window, it gets no paint event
+    // of its own. A repaint paints and flushes at once.
+    if (mapped && m_frameCounter && !m_firstFrameEnded) {
+        const QWindow *handle = m_window->windowHandle();
+        if (handle && handle->isExposed()) {
+            m_window->repaint();
+            endFirstFrame();
+        } else {
+            m_quiet.start(quietMs);
+        }
+    }
     if (const std::optional<PlacementRequest> request = m_placement.next()) {
         ask(*request);
     } else if (m_hintsStale && mapped) {
