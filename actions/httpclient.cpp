@@ -6,7 +6,6 @@
 #include "core/cookieselection.h"
 #include "core/cookiestoreaccess.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 
 #include <csignal>
@@ -98,7 +97,7 @@ void HttpClient::startWaiting()
     // Posted rather than called: they start in the events that follow, as a
     // click held during the request does, never inside this fetch.
     for (std::function<void()> &start : std::exchange(m_waiting, {}))
-        QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(start), Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_postedStarts, std::move(start), Qt::QueuedConnection);
 }
 
 int HttpClient::internetHandlesOpened() const

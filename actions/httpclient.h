@@ -27,6 +27,7 @@
 #include "actions/offthreadcall.h"
 
 #include <QByteArray>
+#include <QObject>
 
 #include <chrono>
 #include <cstddef>
@@ -73,7 +74,9 @@ public:
     // start must not send a second request before the first one has ended.
     bool isBusy() const { return m_busy; }
     // Runs `start` once no fetch is out: at once when none is, else from the
-    // events dispatched after the outstanding one has returned.
+    // events dispatched after the outstanding one has returned, as long as this
+    // client still exists (a start waiting for a client that is gone is
+    // dropped): `start` may touch the client and what lives as long as it.
     void whenIdle(std::function<void()> start);
 
     // How often the process-long client handle was made: 1 once a fetch got that far.
@@ -92,6 +95,8 @@ private:
     int m_internetHandlesOpened = 0;
     bool m_busy = false;
     std::vector<std::function<void()>> m_waiting;
+    // The context of the starts posted to the event loop: they go with it.
+    QObject m_postedStarts;
     WorkerThread m_worker; // declared last: gone before anything its jobs use
 };
 

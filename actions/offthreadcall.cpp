@@ -8,7 +8,6 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <exception>
@@ -18,9 +17,11 @@
 
 namespace tarnelo {
 
-// What the two threads share. The worker's word that a job has ended is an
-// eventfd, written by the worker and watched on the user-interface thread, so
-// the worker touches nothing of Qt.
+// What the two threads share, for as long as either of them uses it. The
+// worker's word that a job has ended is one write to an eventfd, watched on
+// the user-interface thread, so the worker touches nothing of Qt. That write is
+// the only sign of the end: the waiting thread reads it away and knows, so no
+// count is ever left over for the next job's wait.
 struct WorkerThread::Shared {
     Shared() : endFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
     ~Shared()
@@ -32,13 +33,14 @@ struct WorkerThread::Shared {
     Shared &operator=(const Shared &) = delete;
 
     void serve();
+    // Takes the end of the job away, when it has come.
+    bool takeEnd() const;
 
     const int endFd;
     std::mutex mutex;
     std::condition_variable wake;
-    const std::function<void()> *job = nullptr; // the caller's, while it waits in run()
+    std::function<void()> job; // set while a job is asked for or runs
     bool stop = false;
-    std::atomic<bool> ended{false};
     std::exception_ptr failure;
 };
 
@@ -49,11 +51,11 @@ void WorkerThread::Shared::serve()
         wake.wait(lock, [this] { return stop || job; });
         if (!job)
             return;
-        const std::function<void()> *current = job;
+        const std::function<void()> current = job;
         lock.unlock();
         std::exception_ptr thrown;
         try {
-            (*current)();
+            current();
         } catch (...) {
             thrown = std::current_exception();
         }
@@ -61,9 +63,19 @@ void WorkerThread::Shared::serve()
         failure = thrown;
         job = nullptr;
         lock.unlock();
-        ended.store(true, std::memory_order_release);
         while (::eventfd_write(endFd, 1) != 0 && errno == EINTR) {
         }
+    }
+}
+
+bool WorkerThread::Shared::takeEnd() const
+{
+    eventfd_t count = 0;
+    for (;;) {
+        if (::eventfd_read(endFd, &count) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
     }
 }
 
@@ -79,7 +91,7 @@ WorkerThread::~WorkerThread()
     {
         const std::lock_guard lock(m_shared->mutex);
         m_shared->stop = true;
-        busy = m_shared->job != nullptr;
+        busy = static_cast<bool>(m_shared->job);
     }
     m_shared->wake.notify_one();
     if (busy)
@@ -108,26 +120,27 @@ void WorkerThread::run(const std::function<void()> &job)
         job(); // no way to wait for a worker: the call blocks, as it always did
         return;
     }
-    Shared &shared = *m_shared;
+    // Its own share: the events dispatched below may destroy this object (the
+    // owner gone with its window), and the wait must still find the state.
+    const std::shared_ptr<Shared> shared = m_shared;
     {
-        const std::lock_guard lock(shared.mutex);
-        shared.job = &job;
-        shared.failure = nullptr;
-        shared.ended.store(false, std::memory_order_relaxed);
+        const std::lock_guard lock(shared->mutex);
+        shared->job = job;
+        shared->failure = nullptr;
     }
-    shared.wake.notify_one();
+    shared->wake.notify_one();
     {
-        const QSocketNotifier endWatch(shared.endFd, QSocketNotifier::Read);
+        // The notifier only wakes the thread; the read decides. A wake for any
+        // other event finds nothing to read and sleeps again.
+        const QSocketNotifier endWatch(shared->endFd, QSocketNotifier::Read);
         const InputHold hold;
-        while (!shared.ended.load(std::memory_order_acquire))
+        while (!shared->takeEnd())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     } // the held input is posted back here, to be dispatched by the caller's next wait
-    eventfd_t count = 0;
-    ::eventfd_read(shared.endFd, &count); // ready for the next job
     std::exception_ptr failure;
     {
-        const std::lock_guard lock(shared.mutex);
-        failure = std::exchange(shared.failure, nullptr);
+        const std::lock_guard lock(shared->mutex);
+        failure = std::exchange(shared->failure, nullptr);
     }
     if (failure)
         std::rethrow_exception(failure);

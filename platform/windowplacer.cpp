@@ -40,6 +40,9 @@ WindowPlacer::WindowPlacer(QWidget *window, const PixelRect &outer) : QObject(wi
         return; // not X11: the fixed size Qt was given is all there is
     m_id = uint32_t(window->winId());
     m_frameExtentsAtom = x11::atom("_NET_FRAME_EXTENTS");
+    m_frameDrawnAtom = x11::atom("_NET_WM_FRAME_DRAWN");
+    m_frameTimingsAtom = x11::atom("_NET_WM_FRAME_TIMINGS");
+    m_frameCounter = x11::beginFirstFrame(m_id);
     m_managed = x11::windowManagerPresent();
     const std::optional<FrameExtents> frame = m_managed ? x11::askFrameBeforeMapping(m_id) : FrameExtents{};
     ask(m_placement.start(outer, frame));
@@ -51,6 +54,7 @@ WindowPlacer::~WindowPlacer()
 {
     if (qApp)
         qApp->removeNativeEventFilter(this);
+    x11::destroyCounter(m_frameCounter);
 }
 
 WindowPlacer *WindowPlacer::of(const QWidget *window)
@@ -96,6 +100,8 @@ bool WindowPlacer::nativeEventFilter(const QByteArray &eventType, void *message,
 {
     if (eventType != "xcb_generic_event_t")
         return false;
+    if (x11::isFrameReport(message, m_id, m_frameDrawnAtom, m_frameTimingsAtom))
+        return true; // Qt would only warn that it does not know them
     const x11::PlacementEvent seen = x11::placementEvent(message, m_id, m_frameExtentsAtom);
     if (!seen.concerns)
         return false;
@@ -114,6 +120,10 @@ bool WindowPlacer::eventFilter(QObject *watched, QEvent *event)
         m_placement.shown();
         schedule();
     }
+    // The window paints once it is exposed, and flushes what it painted to the
+    // server after the paint events: the frame ends in the events after that.
+    if (watched == m_window && event->type() == QEvent::Paint && m_frameCounter && !m_firstFrameEnded)
+        QMetaObject::invokeMethod(this, &WindowPlacer::endFirstFrame, Qt::QueuedConnection);
     return false;
 }
 
@@ -144,12 +154,24 @@ void WindowPlacer::look()
                 m_placement.frameSeen(*measured);
     }
     m_placement.configureSeen(*client);
-    // A compositing manager (mutter) may have sent a sync request with its
-    // configure, and shows nothing new of the window until the window has
-    // drawn a frame since. Qt draws only when the size it knows changed, so a
-    // configure that only moved the window could leave it black.
+    // A compositing manager that sent a sync request with its configure shows
+    // nothing new of the window until the window has drawn a frame since. Qt
+    // draws only when the size it knows changed, so a configure that only
+    // moved the window could leave it waiting.
     if (mapped && m_window->isVisible())
         m_window->update();
+    // The first frame ends here at the latest, once Qt knows the window is
+    // exposed: should children cover the whole window, it gets no paint event
+    // of its own. A repaint paints and flushes at once.
+    if (mapped && m_frameCounter && !m_firstFrameEnded) {
+        const QWindow *handle = m_window->windowHandle();
+        if (handle && handle->isExposed()) {
+            m_window->repaint();
+            endFirstFrame();
+        } else {
+            m_quiet.start(quietMs);
+        }
+    }
     if (const std::optional<PlacementRequest> request = m_placement.next()) {
         ask(*request);
     } else if (m_hintsStale && mapped) {
@@ -157,6 +179,14 @@ void WindowPlacer::look()
         x11::writeFixedSizeHints(m_id, clientOf(m_lastRequest));
         x11::flush();
     }
+}
+
+void WindowPlacer::endFirstFrame()
+{
+    if (m_firstFrameEnded)
+        return;
+    m_firstFrameEnded = true;
+    x11::endFrame(m_frameCounter);
 }
 
 void WindowPlacer::ask(const PlacementRequest &request)

@@ -51,6 +51,7 @@ private:
     void look();
     void ask(const PlacementRequest &request);
     void keepQtInStep(const PlacementRequest &request);
+    void endFirstFrame();
 
     QPointer<QWidget> m_window;
     std::uint32_t m_id = 0;
@@ -68,6 +69,12 @@ private:
     std::uint32_t m_requestSequence = 0;
     bool m_answered = true;
     std::uint32_t m_frameExtentsAtom = 0;
+    // The window's first frame, for a compositing manager (see
+    // x11::beginFirstFrame): ended once the window has painted after mapping.
+    std::uint32_t m_frameCounter = 0;
+    bool m_firstFrameEnded = false;
+    std::uint32_t m_frameDrawnAtom = 0;
+    std::uint32_t m_frameTimingsAtom = 0;
 };
 
 // The whole primary screen in device pixels.

@@ -1,7 +1,11 @@
 #include "platform/x11window.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 
+#include <xcb/sync.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -9,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace tarnelo::windowing::x11 {
@@ -18,6 +21,39 @@ namespace {
 // How long a window manager that offers _NET_REQUEST_FRAME_EXTENTS may take to
 // answer it before the window is shown anyway.
 constexpr auto frameAnswerWait = std::chrono::milliseconds(250);
+
+// Ends a local event loop when a property of one window changes: the window
+// manager's answer arrives as a PropertyNotify, which Qt's windows select.
+class PropertyChangeWatch : public QAbstractNativeEventFilter
+{
+public:
+    PropertyChangeWatch(QEventLoop &loop, xcb_window_t window, xcb_atom_t property)
+        : m_loop(loop), m_window(window), m_property(property)
+    {
+        qGuiApp->installNativeEventFilter(this);
+    }
+    ~PropertyChangeWatch() override { qGuiApp->removeNativeEventFilter(this); }
+    PropertyChangeWatch(const PropertyChangeWatch &) = delete;
+    PropertyChangeWatch &operator=(const PropertyChangeWatch &) = delete;
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *property = static_cast<const xcb_property_notify_event_t *>(message);
+        if (property->window == m_window && property->atom == m_property)
+            m_loop.quit();
+        return false;
+    }
+
+private:
+    QEventLoop &m_loop;
+    const xcb_window_t m_window;
+    const xcb_atom_t m_property;
+};
 
 struct FreeDeleter {
     void operator()(void *p) const { std::free(p); }
@@ -89,11 +125,23 @@ std::optional<FrameExtents> askFrameBeforeMapping(xcb_connection_t *c, xcb_windo
     xcb_flush(c);
 
     const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    const auto deadline = std::chrono::steady_clock::now() + frameAnswerWait;
-    while (std::chrono::steady_clock::now() < deadline) {
+    if (std::optional<FrameExtents> frame = reportedFrame(c, window, extents))
+        return frame;
+    // The answer comes through the event loop, which sleeps until it (or the
+    // bound) arrives. The property read above went to the server after the
+    // request, so an answer set since then is a change still to come as an
+    // event. The user's input waits: no handler of the program runs in here.
+    QEventLoop loop;
+    const PropertyChangeWatch watch(loop, window, extents);
+    QTimer bound;
+    bound.setSingleShot(true);
+    bound.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&bound, &QTimer::timeout, &loop, &QEventLoop::quit);
+    bound.start(frameAnswerWait);
+    while (bound.isActive()) {
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
         if (std::optional<FrameExtents> frame = reportedFrame(c, window, extents))
             return frame;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return std::nullopt;
 }
@@ -236,6 +284,55 @@ void writeFixedSizeHints(std::uint32_t window, const PixelRect &client)
     hints[17] = XCB_GRAVITY_STATIC;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
                         hints);
+}
+
+std::uint32_t beginFirstFrame(std::uint32_t window)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return 0;
+    const xcb_query_extension_reply_t *sync = xcb_get_extension_data(c, &xcb_sync_id);
+    if (!sync || !sync->present)
+        return 0;
+    const xcb_atom_t property = atom(c, "_NET_WM_SYNC_REQUEST_COUNTER");
+    const std::vector<uint32_t> qtCounter = cardinals(c, window, property, XCB_ATOM_CARDINAL, 1);
+    if (qtCounter.empty() || qtCounter[0] == XCB_NONE)
+        return 0;
+    // An odd value says a frame is being drawn; the next even one that it is done.
+    const xcb_sync_counter_t counter = xcb_generate_id(c);
+    xcb_sync_create_counter(c, counter, xcb_sync_int64_t{0, 1});
+    const uint32_t counters[] = {qtCounter[0], counter};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 2, counters);
+    return counter;
+}
+
+void endFrame(std::uint32_t counter)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !counter)
+        return;
+    xcb_sync_set_counter(c, counter, xcb_sync_int64_t{0, 2});
+    xcb_flush(c);
+}
+
+void destroyCounter(std::uint32_t counter)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c || !counter)
+        return;
+    xcb_sync_destroy_counter(c, counter);
+    xcb_flush(c);
+}
+
+bool isFrameReport(const void *message, std::uint32_t window, std::uint32_t drawnAtom, std::uint32_t timingsAtom)
+{
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE)
+        return false;
+    const auto *client = static_cast<const xcb_client_message_event_t *>(message);
+    if (client->window != window)
+        return false;
+    return client->type == drawnAtom || client->type == timingsAtom;
 }
 
 void flush()

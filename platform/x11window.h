@@ -56,6 +56,27 @@ void writeFixedSizeHints(std::uint32_t window, const PixelRect &client);
 
 void flush();
 
+// The first frame of a new window, in the frame-sync protocol of compositing
+// managers (_NET_WM_SYNC_REQUEST_COUNTER's second, "extended" counter): a
+// manager that reads it (mutter, metacity) takes nothing of the window's
+// content onto the screen until the window says its frame is drawn, and then
+// takes all of it. Without it, mutter (copying the window's content when told
+// of a change, and only then clearing its record of changes) can take a copy
+// just before the first paint and lose the news of the paint, so that the
+// window stays black until it paints again.
+//
+// Gives the unmapped `window` its own counter beside Qt's basic one, set to "a
+// frame is being drawn"; answers it (0 when there is none: no SYNC extension,
+// or Qt does not take part in the protocol).
+std::uint32_t beginFirstFrame(std::uint32_t window);
+// The frame is drawn: what the window showed up to now goes to the screen.
+void endFrame(std::uint32_t counter);
+void destroyCounter(std::uint32_t counter);
+// Whether an xcb event is a manager's report on a frame of `window`
+// (_NET_WM_FRAME_DRAWN, _NET_WM_FRAME_TIMINGS, with their atoms), which
+// nothing here needs.
+bool isFrameReport(const void *message, std::uint32_t window, std::uint32_t drawnAtom, std::uint32_t timingsAtom);
+
 // The root window's size, when there is an X server.
 std::optional<PixelRect> rootRect();
 

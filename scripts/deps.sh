@@ -8,7 +8,7 @@ tarnelo_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libgl-dev libgl1-mesa-dri
+    libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libxcb-sync-dev libfontconfig-dev libgl-dev libgl1-mesa-dri
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick fonts-wqy-zenhei
     iproute2 curl python3
     dpkg-dev debhelper libjpeg-dev file

@@ -6,6 +6,10 @@
 // Then one request that the server holds back: the processor time while it
 // waits, and how soon a window uncovered meanwhile is repainted, next to the
 // same repaint with no request out.
+//
+// With --beside-busy-loops (run.sh starts two processes that spin beside it)
+// the same figures are reported, and the one target is the longest gap between
+// an answer and the next request: 530 ms.
 
 #include "actions/eventwait.h"
 #include "actions/httpclient.h"
@@ -213,6 +217,7 @@ bool exposeFigures(LocalHttpServer &server, HttpClient &client, const QByteArray
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    const bool besideBusyLoops = QCoreApplication::arguments().contains(QStringLiteral("--beside-busy-loops"));
     LocalHttpServer server([](const QByteArray &) {
         return ScriptedReply{testing::httpReply("{\"ret\":0,\"msg\":\"ok\"}"), ScriptedReply::Ending::Close,
                              serverDelay};
@@ -230,8 +235,9 @@ int main(int argc, char **argv)
     const Press press = measure(server, dismisser, [&] { runIconAction(address, client, nullptr, slot); });
     const Press spinning = measure(server, dismisser, [&] { spinningPress(address, client, slot); });
 
-    std::printf("One press of 按钮2, %d passes, server answering after %lld ms\n\n", actionPasses,
-                static_cast<long long>(serverDelay.count()));
+    std::printf("One press of 按钮2, %d passes, server answering after %lld ms%s\n\n", actionPasses,
+                static_cast<long long>(serverDelay.count()),
+                besideBusyLoops ? ", beside two busy loops (one target: the longest gap <= 530 ms)" : "");
     printPress("first press (cold)", cold);
     printPress("press, sleeping wait", press);
     printPress("press, spinning wait", spinning);
@@ -251,8 +257,9 @@ int main(int argc, char **argv)
         press.wallMs, floorMs, actionPasses, actionPassWaitMs, serverMs(press), press.wallMs / floorMs);
     const bool heldCpuMet = heldCpuShare(server, client, address) <= 2;
     const bool exposeMet = exposeFigures(server, client, address);
-    const bool met = share <= 5 && median <= 510 && gaps.back() <= 520 && press.wallMs / floorMs <= 1.03 && heldCpuMet
-        && exposeMet;
+    const bool met = besideBusyLoops ? gaps.back() <= 530
+                                     : share <= 5 && median <= 510 && gaps.back() <= 520
+            && press.wallMs / floorMs <= 1.03 && heldCpuMet && exposeMet;
     std::printf("%s\n", met ? "all targets met" : "TARGET MISSED");
     return met ? 0 : 1;
 }

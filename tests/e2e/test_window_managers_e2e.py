@@ -16,6 +16,9 @@ metacity, xfwm4 with a window taller than the screen): then only the top edge
 may differ, and only downwards."""
 
 import math
+import os
+import subprocess
+import time
 
 import tarnelo_harness as th
 from actionsession import ActionSession, BOX, BROWSER, LAUNCHER, LOGIN_PATH, NO_STORE, START_TIMEOUT
@@ -23,6 +26,10 @@ from actionsession import ActionSession, BOX, BROWSER, LAUNCHER, LOGIN_PATH, NO_
 PRESS_TIMEOUT = 30
 PLACE_TIMEOUT = 5
 PAINT_TIMEOUT = 30
+# Under mutter beside two busy loops the launcher shows its background this
+# soon after it is seen mapped; TARNELO_MUTTER_PAINT_ROUNDS asks for more rounds.
+PAINTED_AFTER_MAPPING = 2
+PAINT_ROUNDS = int(os.environ.get("TARNELO_MUTTER_PAINT_ROUNDS", "1"))
 # A pixel of plain background between the launcher's buttons (client units).
 BETWEEN_BUTTONS = (120, 300)
 BACKGROUND = (236, 236, 236)
@@ -109,7 +116,7 @@ class WindowManagerTest(ActionSession):
                         % (what, geometry.frame, expected, geometry.extents, wm))
         return geometry
 
-    def assert_background_between_buttons(self, window, scale):
+    def assert_background_between_buttons(self, window, scale, timeout=PAINT_TIMEOUT):
         """The pixel between the buttons shows the background, once the program
         has painted: a loaded machine maps the window seconds before the first
         paint (black or the manager's colour until then). The point is read
@@ -122,9 +129,18 @@ class WindowManagerTest(ActionSession):
             point = th.Rect(client.x + x, client.y + y, 1, 1)
             seen.append((point, self.harness.display.screenshot(point).pixel(0, 0)))
             return seen[-1][1] == BACKGROUND
-        if not th.wait_until(probe, PAINT_TIMEOUT, 0.2):
-            self.fail("the launcher's background between its buttons at %s is %s (window %s); screen in %s"
-                      % (seen[-1][0], seen[-1][1], window.geometry(), self.harness.save_screenshot("background")))
+        if th.wait_until(probe, timeout, 0.05):
+            return
+        # What the program itself drew there, and whether the screen shows it later.
+        shot = self.harness.save_screenshot("background")
+        own = window.capture().pixel(x, y)
+        started = time.monotonic()
+        later = th.wait_until(probe, PAINT_TIMEOUT, 0.2)
+        self.fail("the launcher's background between its buttons at %s is %s (window %s; the window's own content "
+                  "there %s; %s); screen in %s"
+                  % (seen[0][0], seen[0][1], window.geometry(), own,
+                     "shown %.1f s later" % (time.monotonic() - started) if later else
+                     "still %s %d s later" % (seen[-1][1], PAINT_TIMEOUT), shot))
 
     def press_key_then_expect_page(self, keys, host):
         """Keys typed into the launcher, then Space on the button they reach: its page is asked for."""
@@ -216,6 +232,25 @@ class WindowManagerTest(ActionSession):
         self.assertEqual(len(requests), 7)
         self.dismiss(box)
         self.close_all(browser)
+
+    def test_painted_soon_after_mapping_under_mutter_and_load(self):
+        """Under mutter, beside two busy loops, the launcher's background shows
+        within 2 s of the launcher being seen mapped, in every round: its client
+        area must never stay black (seen once when the machine was busy)."""
+        busy = [subprocess.Popen(["sh", "-c", "while :; do :; done"]) for _ in range(2)]
+        try:
+            for round_number in range(1, PAINT_ROUNDS + 1):
+                with self.subTest(round=round_number):
+                    self.addCleanup(setattr, self, "harness", None)
+                    try:
+                        self.run_row("mutter", "1024x768")
+                        self.assert_background_between_buttons(self.launcher, 1, PAINTED_AFTER_MAPPING)
+                    finally:
+                        self.doCleanups()
+        finally:
+            for loop in busy:
+                loop.kill()
+                loop.wait()
 
     def test_screens_and_scale_factors(self):
         for row, wm, screen, env, resources in SCREENS:

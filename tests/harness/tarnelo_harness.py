@@ -525,9 +525,44 @@ class Window:
                 self.display.x("xdotool", "keyup", *args, check=False)
             raise RuntimeError("xdotool %s %s failed: %s" % (verb, " ".join(args), result.stderr.strip()))
 
-    def click(self, x, y, button=1):
-        """A real pointer click at (x, y) in the window's client coordinates."""
-        self.display.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y), "click", str(button))
+    def click(self, x, y, button=1, timeout=10):
+        """A real pointer click at (x, y) in the window's client coordinates,
+        made once the pointer, moved there, is seen over this window itself:
+        on a busy machine another window raised a moment earlier (the browser
+        window a button has just brought forward) may still cover the point,
+        and would take the click."""
+        self.display.x("xdotool", "mousemove", "--window", str(self.id), str(x), str(y))
+        first = self.pointer_window()
+        if first not in self.holders():
+            # Worth knowing when a test fails: a click now would have been lost.
+            print("click on %r at %d,%d: the pointer is over window %s; waiting for the window on top"
+                  % (self, x, y, first))
+        if not wait_until(lambda: self.under_pointer(), timeout):
+            raise AssertionError("%r was not on top at %d,%d within %s s: the pointer is over %s"
+                                 % (self, x, y, timeout, self.pointer_window()))
+        self.display.x("xdotool", "click", str(button))
+
+    def pointer_window(self):
+        """The window under the pointer as xdotool reports it: the client window
+        it finds there, or the manager's frame around it."""
+        out = self.display.x("xdotool", "getmouselocation", "--shell", check=False).stdout
+        match = re.search(r"^WINDOW=(\d+)", out, re.M)
+        return int(match.group(1)) if match else None
+
+    def holders(self):
+        """This window and the windows that hold it up to the root's child (its frame)."""
+        chain = [self.id]
+        for _ in range(16):
+            tree = self.display.x("xwininfo", "-tree", "-id", str(chain[-1]), check=False).stdout
+            root = re.search(r"Root window id: (0x[0-9a-f]+)", tree)
+            parent = re.search(r"Parent window id: (0x[0-9a-f]+)", tree)
+            if not root or not parent or parent.group(1) == root.group(1):
+                break
+            chain.append(int(parent.group(1), 16))
+        return chain
+
+    def under_pointer(self):
+        return self.pointer_window() in self.holders()
 
     def screenshot(self, frame=False):
         """What the screen shows of the client area (or of the frame-inclusive rectangle)."""

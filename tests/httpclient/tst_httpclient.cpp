@@ -13,6 +13,9 @@
 #include <QSslKey>
 #include <QTcpServer>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 using namespace tarnelo;
 using tarnelo::testing::cookie;
@@ -188,6 +191,7 @@ private Q_SLOTS:
     void keepsCookiesToTheirHostsAcrossRedirect_data();
     void keepsCookiesToTheirHostsAcrossRedirect();
     void opensInternetHandleOnce();
+    void dropsStartsOfAClientThatIsGone();
 };
 
 void TestHttpClient::initTestCase()
@@ -712,6 +716,28 @@ void TestHttpClient::opensInternetHandleOnce()
     QCOMPARE(client.internetHandlesOpened(), 1);
     QCOMPARE(server.requests().size(), 4u);
     QCOMPARE(server.connections(), 4);
+}
+
+void TestHttpClient::dropsStartsOfAClientThatIsGone()
+{
+    // A start asked for while a fetch is out is posted when the fetch returns.
+    // It may touch the client: should the client go before the events run it,
+    // it goes with the client.
+    LocalHttpServer server(always({"HTTP/1.0 200 OK\r\n\r\nok", Ending::Close, std::chrono::milliseconds(1000)}));
+    auto client = std::make_unique<HttpClient>(settingsFor(server.port()));
+    bool busyWhenAsked = false;
+    bool started = false;
+    QTimer::singleShot(0, this, [&] {
+        busyWhenAsked = client->isBusy();
+        client->whenIdle([&started] { started = true; });
+    });
+    QCOMPARE(client->fetchBytes("http://apps.game.qq.com/x", nullptr), QByteArray("ok"));
+    QVERIFY(busyWhenAsked);
+    QVERIFY(!started);
+    client.reset();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY(!started);
 }
 
 QTEST_GUILESS_MAIN(TestHttpClient)

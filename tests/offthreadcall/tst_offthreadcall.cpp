@@ -6,6 +6,7 @@
 
 #include "actions/offthreadcall.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -17,6 +18,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
@@ -62,6 +65,7 @@ private Q_SLOTS:
     void dropsInputOfWindowsClosedMeanwhile();
     void passesTheJobsExceptionOn();
     void servesJobsOneAfterAnother();
+    void sleepsThroughTheWaitAfterJobsEndingBesideEvents();
 };
 
 void TestOffThreadCall::dispatchesOtherEventsMeanwhile()
@@ -154,6 +158,49 @@ void TestOffThreadCall::servesJobsOneAfterAnother()
             first = ran;
         QCOMPARE(ran, first);
     }
+}
+
+void TestOffThreadCall::sleepsThroughTheWaitAfterJobsEndingBesideEvents()
+{
+    // Many short jobs, each ending while events stream in: the waiting thread
+    // wakes again and again around the moment the job ends. Whatever the
+    // order, the next wait sleeps: it turns the event loop a few times, never
+    // hundreds of times over a job that only sleeps.
+    WorkerThread worker;
+    QObject receiver;
+    int turns = 0;
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &receiver,
+            [&turns] { ++turns; });
+    std::atomic<bool> streaming{false};
+    std::atomic<bool> done{false};
+    std::thread stream([&] {
+        while (!done.load()) {
+            if (streaming.load())
+                QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+            else
+                std::this_thread::yield();
+        }
+    });
+    constexpr int rounds = 4000;
+    constexpr int mostTurns = 20;
+    int spins = 0;
+    int mostSeen = 0;
+    for (int round = 0; round < rounds; ++round) {
+        streaming = true;
+        worker.run([] { std::this_thread::sleep_for(100us); });
+        streaming = false;
+        QCoreApplication::removePostedEvents(&receiver);
+        turns = 0;
+        worker.run([] { std::this_thread::sleep_for(2ms); });
+        mostSeen = std::max(mostSeen, turns);
+        if (turns > mostTurns)
+            ++spins;
+    }
+    done = true;
+    stream.join();
+    QVERIFY2(spins == 0,
+             QByteArray::number(spins) + " of " + QByteArray::number(rounds) + " waits spun, at most "
+                 + QByteArray::number(mostSeen) + " event-loop turns in one");
 }
 
 QTEST_MAIN(TestOffThreadCall)
