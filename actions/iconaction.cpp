@@ -3,7 +3,6 @@
 #include "actions/eventwait.h"
 #include "actions/httpclient.h"
 #include "actions/infomessage.h"
-#include "core/actiontable.h"
 #include "core/lastresponseslot.h"
 #include "core/responsetext.h"
 

@@ -19,6 +19,9 @@ class CookieStoreAccess;
 class HttpClient;
 class LastResponseSlot;
 
+inline constexpr int actionPasses = 7;
+inline constexpr int actionPassWaitMs = 500;
+
 void runIconAction(const QByteArray &address, HttpClient &client, CookieStoreAccess *cookies,
                    LastResponseSlot &lastResponse);
 

@@ -1,35 +1,37 @@
 #include "launcher/guidebuttons.h"
 
 #include "browser/browserwindowcontroller.h"
-#include "core/guidetable.h"
 #include "launcher/launcherwindow.h"
+#include "resources/windowdefinitions.h"
 
 #include <QPushButton>
 
 namespace tarnelo {
 
-void runGuideRow(const GuideRow &row, BrowserWindowController &browser)
+void runLauncherButton(const ControlDefinition &button, BrowserWindowController &browser)
 {
     // A window that could not be opened has told why; the rest of the handler
     // would only ask for it again.
     if (!browser.openBrowserWindow())
         return;
-    browser.setBrowserAddress(row.address);
-    if (row.kind == ButtonKind::Guide)
-        browser.showNotice(row.notice);
+    browser.setBrowserAddress(QByteArray(button.address));
+    if (button.click == ClickAction::Guide)
+        browser.showNotice(QString::fromUtf8(button.notice));
     else
         browser.setBrowserWindowHeight(revealedBrowserHeight);
 }
 
 void bindGuideButtons(LauncherWindow &launcher, BrowserWindowController &browser)
 {
-    for (const GuideRow &row : guideTable()) {
-        QPushButton *button = launcher.button(row.controlName);
+    for (const ControlDefinition &control : launcherWindowDefinition().controls) {
+        if (control.click != ClickAction::Guide && control.click != ClickAction::Reveal)
+            continue;
+        QPushButton *button = launcher.button(QString::fromUtf8(control.name));
         if (!button)
             continue;
-        const GuideRow *handlerRow = &row; // the table lives as long as the program
+        const ControlDefinition *row = &control; // the table lives as long as the program
         QObject::connect(button, &QPushButton::clicked, &browser,
-                         [handlerRow, &browser] { runGuideRow(*handlerRow, browser); });
+                         [row, &browser] { runLauncherButton(*row, browser); });
     }
 }
 

@@ -1,18 +1,18 @@
 #pragma once
 
 // The click handlers of the launcher's twenty buttons: each drives the browser
-// window through its operations in a fixed order, as its row of the guide table
-// says.
+// window through its operations in a fixed order, as its row of the launcher's
+// window definition says.
 
 namespace tarnelo {
 
 class BrowserWindowController;
 class LauncherWindow;
-struct GuideRow;
+struct ControlDefinition;
 
 // Guide: open, navigate, notice. Reveal: open, navigate, make it tall. When the
 // window cannot be opened, nothing follows.
-void runGuideRow(const GuideRow &row, BrowserWindowController &browser);
+void runLauncherButton(const ControlDefinition &button, BrowserWindowController &browser);
 
 // Gives every launcher button its own handler for its own row.
 void bindGuideButtons(LauncherWindow &launcher, BrowserWindowController &browser);

@@ -1,10 +1,11 @@
 #pragma once
 
 // The two windows as designed: caption, outer size, frame buttons and every
-// control in creation order with its rectangle (relative to the client area; it
-// may reach past it and is then clipped), its caption and, for a gradient label,
-// its look. The code that builds each window reads these tables and nothing
-// else.
+// control in creation order, one row each, holding all the program knows of it:
+// its rectangle (relative to the client area; it may reach past it and is then
+// clipped), its caption, for a gradient label its look, and for a push button
+// what a click does. The code that builds each window, the click handlers and
+// the tests read these tables and nothing else.
 
 #include "core/gradient.h"
 
@@ -35,12 +36,24 @@ struct GradientLabelLook {
     bool raised = false;
 };
 
+// What a click on a push button does. Guide: open the browser window at the
+// button's page and write its notice. Reveal: open the browser window at the
+// mobile log-in page and make it tall enough to show the action buttons.
+// IconRequest (the browser window's action buttons): send the button's request
+// seven times and show the last answer.
+enum class ClickAction { None, Guide, Reveal, IconRequest };
+
 struct ControlDefinition {
     const char *name = ""; // the designed name, also the widget's objectName
     ControlKind kind = ControlKind::PushButton;
     QRect rect;
     const char *caption = ""; // UTF-8
     const GradientLabelLook *look = nullptr; // gradient labels only
+    ClickAction click = ClickAction::None;
+    // ASCII, handed on exactly as stored: the page of a guide or reveal button,
+    // the request of an icon request button.
+    const char *address = "";
+    const char *notice = ""; // UTF-8, guide buttons only
 };
 
 struct WindowDefinition {
@@ -54,8 +67,8 @@ struct WindowDefinition {
 const WindowDefinition &launcherWindowDefinition();
 const WindowDefinition &browserWindowDefinition();
 
-// Looks up a control by its designed name; nullptr when the window has none.
-const ControlDefinition *findControl(const WindowDefinition &window, const char *name);
+// The browser window's height once a reveal button has shown its action buttons.
+inline constexpr int revealedBrowserHeight = 700;
 
 inline QString text(const char *utf8)
 {

@@ -2,8 +2,8 @@
 
 #include "actions/httpclient.h"
 #include "actions/iconaction.h"
-#include "core/actiontable.h"
 #include "core/timeoutoverride.h"
+#include "resources/windowdefinitions.h"
 #include "webengine/browserwindow.h"
 #include "webengine/cookiecopy.h"
 
@@ -43,11 +43,13 @@ WebEngineBrowser::~WebEngineBrowser()
 BrowserWindowInterface *WebEngineBrowser::createBrowserWindow()
 {
     auto *window = new BrowserWindow(m_profile);
-    for (const ActionRow &row : actionTable()) {
-        QPushButton *button = window->actionButton(row.controlName);
+    for (const ControlDefinition &control : browserWindowDefinition().controls) {
+        if (control.click != ClickAction::IconRequest)
+            continue;
+        QPushButton *button = window->actionButton(QString::fromUtf8(control.name));
         if (!button)
             continue;
-        const QByteArray address = row.address;
+        const QByteArray address(control.address);
         // Queued: the clicked button's own handler returns before the action
         // starts its waits, during which the window may be closed and destroyed.
         connect(

@@ -15,11 +15,11 @@
 #include "actions/httpclient.h"
 #include "actions/iconaction.h"
 #include "actions/infomessage.h"
-#include "core/actiontable.h"
 #include "core/lastresponseslot.h"
 #include "core/responsetext.h"
 #include "core/servicehosts.h"
 #include "core/tickcount.h"
+#include "controlnamed.h"
 #include "exposeprobe.h"
 #include "localhttpserver.h"
 
@@ -229,7 +229,7 @@ int main(int argc, char **argv)
     TextSlot slot;
     BoxDismisser dismisser;
     app.installEventFilter(&dismisser);
-    const QByteArray address = findActionRow(QString::fromUtf8("按钮2"))->address;
+    const QByteArray address = testing::iconRequestOf("按钮2");
 
     const Press cold = measure(server, dismisser, [&] { runIconAction(address, client, nullptr, slot); });
     const Press press = measure(server, dismisser, [&] { runIconAction(address, client, nullptr, slot); });

@@ -5,7 +5,6 @@
 #include "platform/accessibility.h"
 #include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
-#include "core/guidetable.h"
 #include "core/lastresponseslot.h"
 #include "launcher/guidebuttons.h"
 #include "resources/windowdefinitions.h"
@@ -13,6 +12,7 @@
 #include "webengine/browserwindow.h"
 #include "webengine/noticelabel.h"
 #include "webengine/webenginebrowser.h"
+#include "controlnamed.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -36,9 +36,9 @@ namespace {
 const QRect designedRect(154, 66, 716, 636); // centred on 1024 x 768
 const QString designedNotice = QString::fromUtf8("如果点亮失败,尝试重试即可！");
 
-const GuideRow &row(const char *name)
+const ControlDefinition &row(const char *name)
 {
-    return *findGuideRow(QString::fromUtf8(name));
+    return *testing::controlNamed(launcherWindowDefinition(), name);
 }
 
 int browserWindowCount()
@@ -170,28 +170,28 @@ void TestBrowserWindow::cleanup()
 
 void TestBrowserWindow::guideClickOnClosedWindow_data()
 {
-    QTest::addColumn<QString>("name");
-    for (const GuideRow &r : guideTable()) {
-        if (r.kind == ButtonKind::Guide)
-            QTest::newRow(qPrintable(r.controlName)) << r.controlName;
+    QTest::addColumn<QByteArray>("name");
+    for (const ControlDefinition &c : launcherWindowDefinition().controls) {
+        if (c.click == ClickAction::Guide)
+            QTest::newRow(c.name) << QByteArray(c.name);
     }
 }
 
 void TestBrowserWindow::guideClickOnClosedWindow()
 {
-    QFETCH(QString, name);
-    const GuideRow &r = *findGuideRow(name);
-    runGuideRow(r, *m_controller);
+    QFETCH(QByteArray, name);
+    const ControlDefinition &r = row(name.constData());
+    runLauncherButton(r, *m_controller);
     QVERIFY(window());
     QVERIFY(waitForOuter(designedRect));
-    QCOMPARE(window()->notice()->text(), r.notice);
-    QCOMPARE(window()->browserBox()->address(), r.address);
+    QCOMPARE(window()->notice()->text(), QString::fromUtf8(r.notice));
+    QCOMPARE(window()->browserBox()->address(), QByteArray(r.address));
     QCOMPARE(browserWindowCount(), 1);
 }
 
 void TestBrowserWindow::reopenWhileOpen()
 {
-    runGuideRow(row("按钮1"), *m_controller);
+    runLauncherButton(row("按钮1"), *m_controller);
     QPointer<BrowserWindow> first = window();
     QVERIFY(waitForOuter(designedRect));
     moveFrameTo(QPoint(100, 40));
@@ -214,7 +214,7 @@ void TestBrowserWindow::reopenWhileOpen()
 
 void TestBrowserWindow::reopenWhileMinimised()
 {
-    runGuideRow(row("按钮2"), *m_controller);
+    runLauncherButton(row("按钮2"), *m_controller);
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     window()->showMinimized();
     QTRY_VERIFY(window()->isMinimized());
@@ -226,7 +226,7 @@ void TestBrowserWindow::reopenWhileMinimised()
 
 void TestBrowserWindow::revealAndGuideHeights()
 {
-    runGuideRow(row("按钮7"), *m_controller);
+    runLauncherButton(row("按钮7"), *m_controller);
     QVERIFY(waitForOuter(QRect(154, 66, 716, 700)));
     QCOMPARE(window()->notice()->text(), designedNotice);
     for (const char *name : {"按钮1", "按钮2", "按钮3"}) {
@@ -234,19 +234,19 @@ void TestBrowserWindow::revealAndGuideHeights()
         QVERIFY2(window()->rect().contains(button->geometry()), name);
     }
 
-    runGuideRow(row("按钮1"), *m_controller); // keeps 700, replaces the notice
+    runLauncherButton(row("按钮1"), *m_controller); // keeps 700, replaces the notice
     QTest::qWait(200);
     QCOMPARE(windowing::outerRect(window()), QRect(154, 66, 716, 700));
     QCOMPARE(window()->notice()->text(), row("按钮1").notice);
 
-    runGuideRow(row("按钮8"), *m_controller); // keeps the notice
+    runLauncherButton(row("按钮8"), *m_controller); // keeps the notice
     QCOMPARE(window()->notice()->text(), row("按钮1").notice);
     QCOMPARE(window()->browserBox()->address(), row("按钮8").address);
 }
 
 void TestBrowserWindow::closeAndReopenStartsFromDesign()
 {
-    runGuideRow(row("按钮19"), *m_controller);
+    runLauncherButton(row("按钮19"), *m_controller);
     QVERIFY(waitForOuter(QRect(154, 66, 716, 700)));
     moveFrameTo(QPoint(10, 10));
     QPointer<BrowserWindow> first = window();
@@ -264,11 +264,11 @@ void TestBrowserWindow::closeAndReopenStartsFromDesign()
 
 void TestBrowserWindow::movedWindowGrowsDownwards()
 {
-    runGuideRow(row("按钮5"), *m_controller);
+    runLauncherButton(row("按钮5"), *m_controller);
     QVERIFY(waitForOuter(designedRect));
     moveFrameTo(QPoint(200, 150));
     QVERIFY(waitForOuter(QRect(200, 150, 716, 636)));
-    runGuideRow(row("按钮8"), *m_controller);
+    runLauncherButton(row("按钮8"), *m_controller);
     QVERIFY(waitForOuter(QRect(200, 150, 716, 700))); // past the bottom of the screen
 }
 
@@ -388,7 +388,7 @@ void TestBrowserWindow::newWindowLoopIsNotAFlood()
 
 void TestBrowserWindow::describedToScreenReaders()
 {
-    runGuideRow(row("按钮7"), *m_controller);
+    runLauncherButton(row("按钮7"), *m_controller);
     QVERIFY(QTest::qWaitForWindowExposed(window()));
     const QAccessibleInterface *described = QAccessible::queryAccessibleInterface(window());
     QCOMPARE(described->role(), QAccessible::Window);

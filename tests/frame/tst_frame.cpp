@@ -6,7 +6,6 @@
 #include "platform/skinstyle.h"
 #include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
-#include "core/guidetable.h"
 #include "launcher/launcherwindow.h"
 
 #include <QApplication>

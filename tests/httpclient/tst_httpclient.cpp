@@ -1,7 +1,7 @@
 #include "actions/httpclient.h"
-#include "core/actiontable.h"
 #include "core/cookiestoreaccess.h"
 #include "core/servicehosts.h"
+#include "controlnamed.h"
 #include "cookiefixtures.h"
 #include "localhttpserver.h"
 
@@ -207,10 +207,10 @@ void TestHttpClient::sendsRequestAsWritten_data()
     QTest::addColumn<QByteArray>("target");
     QTest::addColumn<QByteArray>("host");
 
-    for (const ActionRow &row : actionTable()) {
-        const QByteArray address = row.address;
+    for (const char *name : {"按钮1", "按钮2", "按钮3"}) {
+        const QByteArray address = testing::iconRequestOf(name);
         const qsizetype pathStart = address.indexOf('/', int(sizeof "http://") - 1);
-        QTest::newRow(row.controlName.toUtf8()) << address << address.mid(pathStart) << address.mid(7, pathStart - 7);
+        QTest::newRow(name) << address << address.mid(pathStart) << address.mid(7, pathStart - 7);
     }
     // Rows on apps.game.qq.com: the address's tail, and the request target expected.
     const auto row = [](const char *name, const QByteArray &tail, const QByteArray &target) {
@@ -709,10 +709,10 @@ void TestHttpClient::opensInternetHandleOnce()
     QCOMPARE(refused.fetchBytes("http://apps.game.qq.com/x", nullptr), QByteArray());
     QCOMPARE(refused.internetHandlesOpened(), 1);
 
-    const QByteArray address = actionTable()[0].address;
+    const QByteArray address = testing::iconRequestOf("按钮1");
     for (int i = 0; i < 3; ++i)
         QCOMPARE(client.fetchBytes(address, nullptr), QByteArray("ok"));
-    QCOMPARE(client.fetchBytes(actionTable()[2].address, nullptr), QByteArray("ok"));
+    QCOMPARE(client.fetchBytes(testing::iconRequestOf("按钮3"), nullptr), QByteArray("ok"));
     QCOMPARE(client.internetHandlesOpened(), 1);
     QCOMPARE(server.requests().size(), 4u);
     QCOMPARE(server.connections(), 4);

@@ -7,6 +7,7 @@
 #include "launcher/gradientlabel.h"
 #include "launcher/launcherwindow.h"
 #include "resources/windowdefinitions.h"
+#include "controlnamed.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -280,7 +281,7 @@ void TestLauncherWindow::describedToScreenReaders_data()
     QTest::addColumn<QString>("name");
     QTest::newRow("window") << QString() << int(QAccessible::Window) << QStringLiteral("Tarnelo");
     QTest::newRow("标签1") << QStringLiteral("标签1") << int(QAccessible::StaticText)
-                           << text(findControl(launcherWindowDefinition(), "标签1")->caption);
+                           << text(testing::controlNamed(launcherWindowDefinition(), "标签1")->caption);
     QTest::newRow("标签2") << QStringLiteral("标签2") << int(QAccessible::StaticText) << QStringLiteral("标签");
     QTest::newRow("按钮8") << QStringLiteral("按钮8") << int(QAccessible::PushButton)
                            << QStringLiteral("点亮DNF7级非原创");

@@ -3,6 +3,7 @@
 // bytes; full-width punctuation is spelt as escapes.
 
 #include "resources/windowdefinitions.h"
+#include "controlnamed.h"
 
 #include <QTest>
 
@@ -46,8 +47,8 @@ private Q_SLOTS:
     void noControlsOverlap();
     void looksOnGradientLabelsOnly_data();
     void looksOnGradientLabelsOnly();
-    void findControlRejectsUnknownNames_data();
-    void findControlRejectsUnknownNames();
+    void unknownNamesAreAbsent_data();
+    void unknownNamesAreAbsent();
 };
 
 void TestWindowDefinitions::windows_data()
@@ -99,7 +100,7 @@ void TestWindowDefinitions::checkControl(const WindowDefinition &window)
     QVERIFY(position >= 1 && size_t(position) <= window.controls.size());
     const ControlDefinition &control = window.controls[size_t(position - 1)];
     QCOMPARE(QByteArray(control.name), name);
-    QCOMPARE(tarnelo::findControl(window, name.constData()), &control);
+    QCOMPARE(tarnelo::testing::controlNamed(window, name.constData()), &control); // no name twice
     QVERIFY(control.kind == kind);
     QCOMPARE(control.rect, rect);
     QVERIFY(control.caption);
@@ -192,7 +193,7 @@ void TestWindowDefinitions::looksOnGradientLabelsOnly()
         QVERIFY2((control.kind == ControlKind::GradientLabel) == (control.look != nullptr), control.name);
 }
 
-void TestWindowDefinitions::findControlRejectsUnknownNames_data()
+void TestWindowDefinitions::unknownNamesAreAbsent_data()
 {
     QTest::addColumn<QByteArray>("window");
     QTest::addColumn<QByteArray>("name");
@@ -207,11 +208,11 @@ void TestWindowDefinitions::findControlRejectsUnknownNames_data()
     QTest::newRow("browser empty") << QByteArray("browser") << QByteArray("");
 }
 
-void TestWindowDefinitions::findControlRejectsUnknownNames()
+void TestWindowDefinitions::unknownNamesAreAbsent()
 {
     QFETCH(QByteArray, window);
     QFETCH(QByteArray, name);
-    QCOMPARE(tarnelo::findControl(windowNamed(window), name.constData()), nullptr);
+    QCOMPARE(tarnelo::testing::controlNamed(windowNamed(window), name.constData()), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestWindowDefinitions)

@@ -1,19 +1,20 @@
-// The twenty launcher buttons and the three browser actions against the
-// addresses and notices the services expect, byte for byte. The expected
+// What a click on each of the twenty launcher buttons and the three browser
+// actions does, against the addresses and notices the services expect, byte for
+// byte. The expected
 // notices spell their non-ASCII punctuation as UTF-8 escapes so that a
 // full-width comma cannot pass for a half-width one.
 
-#include "core/actiontable.h"
-#include "core/guidetable.h"
+#include "controlnamed.h"
 #include "core/servicehosts.h"
 
 #include <QSet>
 #include <QTest>
 
-using tarnelo::ButtonKind;
-using tarnelo::GuideRow;
+using tarnelo::ClickAction;
+using tarnelo::ControlDefinition;
+using tarnelo::testing::controlNamed;
 
-Q_DECLARE_METATYPE(tarnelo::ButtonKind)
+Q_DECLARE_METATYPE(tarnelo::ClickAction)
 
 namespace {
 
@@ -43,6 +44,24 @@ QSet<QByteArray> knownHosts()
     return set;
 }
 
+const ControlDefinition *launcherControl(const char *name)
+{
+    return controlNamed(tarnelo::launcherWindowDefinition(), name);
+}
+
+// Every address a click can use, launcher pages and action requests alike.
+QList<QByteArray> allAddresses()
+{
+    QList<QByteArray> addresses;
+    for (const auto *window : {&tarnelo::launcherWindowDefinition(), &tarnelo::browserWindowDefinition()}) {
+        for (const ControlDefinition &control : window->controls) {
+            if (control.click != ClickAction::None)
+                addresses << QByteArray(control.address);
+        }
+    }
+    return addresses;
+}
+
 bool isPrintableAscii(const QByteArray &bytes)
 {
     for (char c : bytes) {
@@ -54,7 +73,7 @@ bool isPrintableAscii(const QByteArray &bytes)
 
 } // namespace
 
-class TestGuideTable : public QObject
+class TestClickActions : public QObject
 {
     Q_OBJECT
 
@@ -64,23 +83,22 @@ private Q_SLOTS:
     void guideAddressEnds_data();
     void guideAddressEnds();
     void sharedRows();
-    void findGuideRowRejectsUnknownNames_data();
-    void findGuideRowRejectsUnknownNames();
+    void noClickOnOtherControls();
     void everyAddressIsAsciiOnAKnownHost();
     void everyKnownHostIsUsed();
     void actionRows_data();
     void actionRows();
 };
 
-void TestGuideTable::guideRows_data()
+void TestClickActions::guideRows_data()
 {
-    QTest::addColumn<int>("index");
-    QTest::addColumn<ButtonKind>("kind");
+    QTest::addColumn<int>("index"); // in the order 按钮1 .. 按钮20
+    QTest::addColumn<ClickAction>("kind");
     QTest::addColumn<QByteArray>("address");
     QTest::addColumn<QByteArray>("notice"); // UTF-8
 
-    const auto guide = ButtonKind::Guide;
-    const auto reveal = ButtonKind::Reveal;
+    const auto guide = ClickAction::Guide;
+    const auto reveal = ClickAction::Reveal;
     QTest::newRow("按钮1") << 0 << guide << QByteArray("http://imgcache.qq.com/qzone/reg/reg1.html?")
                            << QByteArray("先登陆自己的QQ空间,填写好信息后点确认即可瞬间点亮图标!");
     QTest::newRow("按钮2")
@@ -131,26 +149,29 @@ void TestGuideTable::guideRows_data()
                             << QByteArray("在朋友网注册一下帐号即可以点亮!");
 }
 
-// Each row at its place in the table, found by its name, with its kind, address and notice.
-void TestGuideTable::guideRows()
+// Each launcher button, found by its name, with what a click does, its address
+// and notice; the twenty are all the launcher's buttons.
+void TestClickActions::guideRows()
 {
     QFETCH(int, index);
-    QFETCH(ButtonKind, kind);
+    QFETCH(ClickAction, kind);
     QFETCH(QByteArray, address);
     QFETCH(QByteArray, notice);
 
-    const QString name = QString::fromUtf8(QTest::currentDataTag());
-    const auto table = tarnelo::guideTable();
-    QCOMPARE(qsizetype(table.size()), qsizetype(20));
-    const GuideRow &row = table[size_t(index)];
-    QCOMPARE(row.controlName, name);
-    QCOMPARE(tarnelo::findGuideRow(name), &row);
-    QVERIFY(row.kind == kind);
-    QCOMPARE(row.address, address);
-    QCOMPARE(row.notice.toUtf8(), notice);
+    const QByteArray name = QTest::currentDataTag();
+    QCOMPARE(name, "按钮" + QByteArray::number(index + 1));
+    const ControlDefinition *row = launcherControl(name.constData());
+    QVERIFY(row);
+    QVERIFY(row->click == kind);
+    QCOMPARE(QByteArray(row->address), address);
+    QCOMPARE(QByteArray(row->notice), notice);
+    int buttons = 0;
+    for (const ControlDefinition &control : tarnelo::launcherWindowDefinition().controls)
+        buttons += control.click == ClickAction::None ? 0 : 1;
+    QCOMPARE(buttons, 20);
 }
 
-void TestGuideTable::guideAddressEnds_data()
+void TestClickActions::guideAddressEnds_data()
 {
     QTest::addColumn<QByteArray>("expectedEnd");
     QTest::addColumn<bool>("endsAtHost");
@@ -161,66 +182,58 @@ void TestGuideTable::guideAddressEnds_data()
 }
 
 // The three addresses whose last character is easily "tidied" away.
-void TestGuideTable::guideAddressEnds()
+void TestClickActions::guideAddressEnds()
 {
     QFETCH(QByteArray, expectedEnd);
     QFETCH(bool, endsAtHost);
 
     const QByteArray tag = QTest::currentDataTag();
-    const GuideRow *row = tarnelo::findGuideRow(QString::fromUtf8(tag.left(tag.indexOf(' '))));
+    const ControlDefinition *row = launcherControl(tag.left(tag.indexOf(' ')).constData());
     QVERIFY(row);
-    QVERIFY2(row->address.endsWith(expectedEnd), row->address.constData());
-    QCOMPARE(row->address.endsWith("://" + hostOf(row->address)), endsAtHost);
+    const QByteArray address(row->address);
+    QVERIFY2(address.endsWith(expectedEnd), row->address);
+    QCOMPARE(address.endsWith("://" + hostOf(address)), endsAtHost);
 }
 
-void TestGuideTable::sharedRows()
+void TestClickActions::sharedRows()
 {
-    const auto row = [](const char *name) { return tarnelo::findGuideRow(QString::fromUtf8(name)); };
-    const GuideRow *b7 = row("按钮7"), *b8 = row("按钮8"), *b15 = row("按钮15"), *b16 = row("按钮16"),
-                   *b17 = row("按钮17"), *b18 = row("按钮18"), *b19 = row("按钮19");
-    QVERIFY(b7 && b8 && b15 && b16 && b17 && b18 && b19);
-    QCOMPARE(b15->address, b16->address);
-    QCOMPARE(b15->notice, b16->notice);
-    QCOMPARE(b17->address, b18->address);
-    QVERIFY(b17->notice != b18->notice);
-    QCOMPARE(b7->address, b19->address);
-    QCOMPARE(b8->address, b19->address);
+    const auto address = [](const char *name) { return QByteArray(launcherControl(name)->address); };
+    const auto notice = [](const char *name) { return QByteArray(launcherControl(name)->notice); };
+    QCOMPARE(address("按钮15"), address("按钮16"));
+    QCOMPARE(notice("按钮15"), notice("按钮16"));
+    QCOMPARE(address("按钮17"), address("按钮18"));
+    QVERIFY(notice("按钮17") != notice("按钮18"));
+    QCOMPARE(address("按钮7"), address("按钮19"));
+    QCOMPARE(address("按钮8"), address("按钮19"));
     // Reveal rows carry no notice; every guide row does.
-    for (const GuideRow &r : tarnelo::guideTable())
-        QCOMPARE(r.notice.isEmpty(), r.kind == ButtonKind::Reveal);
+    for (const ControlDefinition &r : tarnelo::launcherWindowDefinition().controls) {
+        if (r.click != ClickAction::None)
+            QVERIFY2((*r.notice == '\0') == (r.click == ClickAction::Reveal), r.name);
+    }
 }
 
-void TestGuideTable::findGuideRowRejectsUnknownNames_data()
+// Labels, the web box and the notice line do nothing when clicked, and carry
+// neither an address nor a notice; push buttons all do something.
+void TestClickActions::noClickOnOtherControls()
 {
-    QTest::addColumn<QString>("name");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("按钮0") << QString::fromUtf8("按钮0");
-    QTest::newRow("按钮21") << QString::fromUtf8("按钮21");
-    QTest::newRow("space inside") << QString::fromUtf8("按钮 1");
-    QTest::newRow("trailing space") << QString::fromUtf8("按钮1 ");
-    QTest::newRow("label") << QString::fromUtf8("标签1");
-    QTest::newRow("web box") << QString::fromUtf8("网页");
-    QTest::newRow("latin") << QStringLiteral("Button1");
-}
-
-void TestGuideTable::findGuideRowRejectsUnknownNames()
-{
-    QFETCH(QString, name);
-    QCOMPARE(tarnelo::findGuideRow(name), nullptr);
+    for (const auto *window : {&tarnelo::launcherWindowDefinition(), &tarnelo::browserWindowDefinition()}) {
+        for (const ControlDefinition &control : window->controls) {
+            const bool button = control.kind == tarnelo::ControlKind::PushButton;
+            QVERIFY2(button == (control.click != ClickAction::None), control.name);
+            QVERIFY2(button || (*control.address == '\0' && *control.notice == '\0'), control.name);
+        }
+    }
 }
 
 // The network tests resolve exactly hosts::all to loopback: an address on any
 // other host would reach the internet.
-void TestGuideTable::everyAddressIsAsciiOnAKnownHost()
+void TestClickActions::everyAddressIsAsciiOnAKnownHost()
 {
     const QSet<QByteArray> known = knownHosts();
     QCOMPARE(known.size(), qsizetype(tarnelo::hosts::all.size())); // no host listed twice
-    QList<QByteArray> addresses;
-    for (const GuideRow &row : tarnelo::guideTable())
-        addresses << row.address;
-    for (const tarnelo::ActionRow &row : tarnelo::actionTable())
-        addresses << row.address;
-    for (const QByteArray &address : std::as_const(addresses)) {
+    const QList<QByteArray> addresses = allAddresses();
+    QCOMPARE(addresses.size(), qsizetype(23));
+    for (const QByteArray &address : addresses) {
         QVERIFY2(isPrintableAscii(address), address.constData());
         QVERIFY2(address.startsWith("http://") || address.startsWith("https://"), address.constData());
         QVERIFY2(known.contains(hostOf(address)), address.constData());
@@ -228,20 +241,16 @@ void TestGuideTable::everyAddressIsAsciiOnAKnownHost()
 }
 
 // Hosts named inside a query (the log-in targets) count as used too.
-void TestGuideTable::everyKnownHostIsUsed()
+void TestClickActions::everyKnownHostIsUsed()
 {
-    QByteArray all;
-    for (const GuideRow &row : tarnelo::guideTable())
-        all += row.address + ' ';
-    for (const tarnelo::ActionRow &row : tarnelo::actionTable())
-        all += row.address + ' ';
+    const QByteArray all = allAddresses().join(' ');
     for (std::string_view host : tarnelo::hosts::all) {
         const QByteArray name(host.data(), qsizetype(host.size()));
         QVERIFY2(all.contains("%2F" + name + "%2F") || all.contains("//" + name), name.constData());
     }
 }
 
-void TestGuideTable::actionRows_data()
+void TestClickActions::actionRows_data()
 {
     QTest::addColumn<int>("index");
     QTest::addColumn<QByteArray>("address");
@@ -256,21 +265,20 @@ void TestGuideTable::actionRows_data()
                                   "http://sns.video.qq.com/fcgi-bin/liveportal/dian?t=1&otype=json&callback=jsonp");
 }
 
-void TestGuideTable::actionRows()
+void TestClickActions::actionRows()
 {
     QFETCH(int, index);
     QFETCH(QByteArray, address);
 
-    const QString name = QString::fromUtf8(QTest::currentDataTag());
-    const auto table = tarnelo::actionTable();
-    QCOMPARE(qsizetype(table.size()), qsizetype(3));
-    QCOMPARE(table[size_t(index)].controlName, name);
-    QCOMPARE(table[size_t(index)].address, address);
-    QCOMPARE(tarnelo::findActionRow(name), &table[size_t(index)]);
-    QCOMPARE(tarnelo::findActionRow(name + QString::number(0)), nullptr);
-    QCOMPARE(tarnelo::findActionRow(QString::fromUtf8("按钮4")), nullptr);
-    QCOMPARE(tarnelo::findActionRow(QString()), nullptr);
+    const QByteArray name = QTest::currentDataTag();
+    QCOMPARE(name, "按钮" + QByteArray::number(index + 1));
+    const ControlDefinition *row = controlNamed(tarnelo::browserWindowDefinition(), name.constData());
+    QVERIFY(row);
+    QVERIFY(row->click == ClickAction::IconRequest);
+    QCOMPARE(QByteArray(row->address), address);
+    QCOMPARE(QByteArray(row->notice), QByteArray());
+    QCOMPARE(tarnelo::testing::iconRequestOf(name.constData()), address);
 }
 
-QTEST_GUILESS_MAIN(TestGuideTable)
-#include "tst_guidetable.moc"
+QTEST_GUILESS_MAIN(TestClickActions)
+#include "tst_clickactions.moc"
