@@ -15,6 +15,11 @@ constexpr int centredOrigin(int screenLength, int windowLength)
 
 QRect centredOuterRect(int screenWidth, int screenHeight, int width, int height);
 
+// The tallest the browser window is ever made. Window coordinates are signed
+// 16-bit numbers in the X protocol (as they were in the window system the
+// program was first written for), so a window much taller than 32767 could not
+// be placed or drawn; the fixed limit sits a little below that, and every
+// larger request is brought down to it.
 inline constexpr int maximumBrowserHeight = 32627;
 
 constexpr int clampBrowserHeight(int height)

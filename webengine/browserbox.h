@@ -1,9 +1,10 @@
 #pragma once
 
 // 网页: the host of the embedded web view. The view always fills the box. The
-// box keeps the four settings the window gives it: text size, offline and silent
-// flags and the current address. Every navigation proceeds; a page's request for
-// a new window is handed to the desktop's own browser.
+// box holds the view's settings, which start at the browser's defaults (text
+// size 2, the middle one; neither offline nor silent), and the address it was
+// last sent to. Every navigation proceeds; a page's request for a new window
+// is handed to the desktop's own browser.
 
 #include <QByteArray>
 #include <QWidget>
