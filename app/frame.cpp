@@ -86,8 +86,8 @@ void Frame::loadStartupWindow()
 {
     auto *launcher = new LauncherWindow(bannerJpegBytes(), bannerJpegAt2xBytes());
     m_launcher = launcher;
-    connect(launcher, &LauncherWindow::created, this, &Frame::onLauncherCreated);
-    connect(launcher, &LauncherWindow::destroying, this, &Frame::onLauncherDestroying);
+    connect(launcher, &LauncherWindow::created, this, &Frame::handleLauncherCreated);
+    connect(launcher, &LauncherWindow::destroying, this, &Frame::handleLauncherDestroying);
     bindGuideButtons(*launcher, *m_browser);
     addLoadedWindow(launcher);
     launcher->present();
@@ -98,12 +98,12 @@ void Frame::runEventLoop()
     QApplication::exec();
 }
 
-void Frame::onLauncherCreated()
+void Frame::handleLauncherCreated()
 {
     applySkinStyle(1);
 }
 
-void Frame::onLauncherDestroying()
+void Frame::handleLauncherDestroying()
 {
     endProgram(0);
 }

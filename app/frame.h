@@ -44,8 +44,8 @@ public:
     static void releaseGlobals();
     void loadStartupWindow();
     void runEventLoop();
-    void onLauncherCreated();
-    void onLauncherDestroying();
+    void handleLauncherCreated();
+    void handleLauncherDestroying();
     void endProgram(int exitCode);
 
     const QList<QPointer<QWidget>> &loadedWindows() const { return m_loadedWindows; }
