@@ -1,7 +1,6 @@
 #include "app/captionfont.h"
 
 #include "app/translations.h"
-#include "core/guidetable.h"
 #include "platform/fontcoverage.h"
 #include "resources/windowdefinitions.h"
 
@@ -17,10 +16,8 @@ QString designTexts()
     for (const WindowDefinition *window : {&launcherWindowDefinition(), &browserWindowDefinition()}) {
         texts += text(window->caption);
         for (const ControlDefinition &control : window->controls)
-            texts += text(control.caption);
+            texts += text(control.caption) + text(control.notice);
     }
-    for (const GuideRow &row : guideTable())
-        texts += row.notice;
     return texts;
 }
 
