@@ -7,7 +7,7 @@
 // A call returns when the answer is in, as a blocking call would, but the
 // transfer runs on a worker thread meanwhile, so the windows keep repainting
 // and can be closed; the user's clicks and keys wait until the call has
-// returned (see offthreadcall.h). Every request ends within its total time
+// returned (see workerthread.h). Every request ends within its total time
 // bound; what arrived by then is the answer, like any answer cut short.
 //
 // What goes on the wire: "GET <path and query, byte for byte> HTTP/1.0", Host,
@@ -24,7 +24,7 @@
 // also when the read fails part-way (cut, reset, stalled) or passes the size
 // bound, where the bytes up to the bound are kept.
 
-#include "actions/offthreadcall.h"
+#include "actions/workerthread.h"
 
 #include <QByteArray>
 #include <QObject>

@@ -9,7 +9,7 @@
 // or press another action button, which then runs nested, report included,
 // before this one resumes. While a request is out, the windows repaint and
 // can be closed, but clicks and keys wait for the pass's wait (see
-// offthreadcall.h), so nothing starts inside a request.
+// workerthread.h), so nothing starts inside a request.
 
 #include <QByteArray>
 

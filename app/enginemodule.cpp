@@ -1,7 +1,7 @@
 #include "app/enginemodule.h"
 
 #include "app/cannotopenbox.h"
-#include "browser/browserengine.h"
+#include "browser/browsermodule.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -57,7 +57,7 @@ QString reinstallAdvice()
 
 } // namespace
 
-std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse)
+std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseSlot &lastResponse)
 {
     // The library stays loaded for the life of the process.
     QLibrary library(findModule());
@@ -70,7 +70,7 @@ std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse)
             reinstallAdvice());
         return nullptr;
     }
-    auto create = reinterpret_cast<CreateBrowserEngine>(library.resolve(createBrowserEngineSymbol));
+    auto create = reinterpret_cast<CreateBrowserModule>(library.resolve(createBrowserModuleSymbol));
     if (!create) {
         tellBrowserCannotOpen(
             QCoreApplication::translate("tarnelo::EngineModule", "%1 is not Tarnelo's web engine module: %2")
@@ -78,7 +78,7 @@ std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse)
             reinstallAdvice());
         return nullptr;
     }
-    return std::unique_ptr<BrowserEngine>(create(lastResponse));
+    return std::unique_ptr<BrowserModule>(create(lastResponse));
 }
 
 } // namespace tarnelo

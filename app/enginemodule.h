@@ -7,13 +7,13 @@
 
 namespace tarnelo {
 
-class BrowserEngine;
+class BrowserModule;
 class LastResponseSlot;
 
 // nullptr, after a line on stderr and a box saying why (see cannotopenbox.h),
 // when the module cannot be loaded; the next call tries again.
 // The engine writes each action's answer into `lastResponse`, which must
 // outlive it.
-std::unique_ptr<BrowserEngine> loadBrowserEngine(LastResponseSlot &lastResponse);
+std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseSlot &lastResponse);
 
 } // namespace tarnelo

@@ -4,7 +4,7 @@
 #include "app/sandboxcheck.h"
 #include "platform/skinstyle.h"
 #include "platform/windowing.h"
-#include "browser/browserengine.h"
+#include "browser/browsermodule.h"
 #include "browser/browserwindowcontroller.h"
 #include "launcher/bannerimage.h"
 #include "launcher/guidebuttons.h"
@@ -49,7 +49,7 @@ void initialiseWebEngine()
 
 Frame::Frame(EndProcess endProcess) : m_endProcess(std::move(endProcess))
 {
-    m_browser = new BrowserWindowController([this] { return browserEngine(); }, this);
+    m_browser = new BrowserWindowController([this] { return browserModule(); }, this);
     connect(m_browser, &BrowserWindowController::windowCreated, this, &Frame::addLoadedWindow);
 }
 
@@ -124,17 +124,17 @@ void Frame::endProgram(int exitCode)
         if (auto cleanup = std::exchange(m_cleanup, nullptr))
             cleanup();
         // The pages went with their windows above; the profile goes after them.
-        m_engine.reset();
+        m_module.reset();
     }
     m_endProcess(exitCode);
 }
 
-BrowserEngine *Frame::browserEngine()
+BrowserModule *Frame::browserModule()
 {
     // The engine ends the whole process when it cannot start its sandbox: ask first.
-    if (!m_engine && !m_ending && webEngineSandboxCanStart())
-        m_engine = loadBrowserEngine(m_lastResponse);
-    return m_engine.get();
+    if (!m_module && !m_ending && webEngineSandboxCanStart())
+        m_module = loadBrowserModule(m_lastResponse);
+    return m_module.get();
 }
 
 void Frame::addLoadedWindow(QWidget *window)

@@ -22,7 +22,7 @@ class QWidget;
 
 namespace tarnelo {
 
-class BrowserEngine;
+class BrowserModule;
 class BrowserWindowController;
 
 class Frame : public QObject
@@ -52,8 +52,8 @@ public:
     LauncherWindow *launcher() const { return m_launcher; }
     BrowserWindowController *browser() const { return m_browser; }
     // Loads the web engine module on first use; nullptr when it cannot be loaded.
-    BrowserEngine *browserEngine();
-    bool browserEngineLoaded() const { return m_engine != nullptr; }
+    BrowserModule *browserModule();
+    bool browserModuleLoaded() const { return m_module != nullptr; }
 
 private:
     void addLoadedWindow(QWidget *window);
@@ -67,7 +67,7 @@ private:
     QPointer<LauncherWindow> m_launcher;
     BrowserWindowController *m_browser = nullptr;
     GlobalResponseSlot m_lastResponse; // the engine writes it: declared first, so it outlives the engine
-    std::unique_ptr<BrowserEngine> m_engine;
+    std::unique_ptr<BrowserModule> m_module;
 };
 
 // Process-wide web engine set-up; must run before the QApplication exists.

@@ -1,13 +1,14 @@
 #include "browser/browserwindowcontroller.h"
 
 #include "platform/windowing.h"
-#include "browser/browserengine.h"
+#include "browser/browsermodule.h"
+#include "browser/browserwindowhandle.h"
 #include "core/geometry.h"
 
 namespace tarnelo {
 
-BrowserWindowController::BrowserWindowController(std::function<BrowserEngine *()> engine, QObject *parent)
-    : QObject(parent), m_engine(std::move(engine))
+BrowserWindowController::BrowserWindowController(std::function<BrowserModule *()> module, QObject *parent)
+    : QObject(parent), m_module(std::move(module))
 {
 }
 
@@ -17,10 +18,10 @@ bool BrowserWindowController::openBrowserWindow()
         windowing::restoreOrActivate(m_window);
         return true;
     }
-    BrowserEngine *engine = m_engine();
-    if (!engine)
+    BrowserModule *module = m_module();
+    if (!module)
         return false;
-    m_contents = engine->createBrowserWindow();
+    m_contents = module->createBrowserWindow();
     m_window = m_contents->widget();
     Q_EMIT windowCreated(m_window);
     m_window->show();
@@ -30,14 +31,14 @@ bool BrowserWindowController::openBrowserWindow()
 
 void BrowserWindowController::setBrowserAddress(const QByteArray &address)
 {
-    if (BrowserWindowInterface *window = openWindow())
+    if (BrowserWindowHandle *window = openWindow())
         window->navigate(address);
 }
 
 void BrowserWindowController::showNotice(const QString &text)
 {
     openBrowserWindow();
-    if (BrowserWindowInterface *window = openWindow())
+    if (BrowserWindowHandle *window = openWindow())
         window->showNotice(text);
 }
 

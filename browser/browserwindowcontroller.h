@@ -13,17 +13,17 @@
 
 namespace tarnelo {
 
-class BrowserEngine;
-class BrowserWindowInterface;
+class BrowserModule;
+class BrowserWindowHandle;
 
 class BrowserWindowController : public QObject
 {
     Q_OBJECT
 
 public:
-    // `engine` hands out the program's web engine, started when first asked
+    // `module` hands out the program's web engine module, loaded when first asked
     // for; nullptr when it cannot be had.
-    explicit BrowserWindowController(std::function<BrowserEngine *()> engine, QObject *parent = nullptr);
+    explicit BrowserWindowController(std::function<BrowserModule *()> module, QObject *parent = nullptr);
 
     bool openBrowserWindow();
     void setBrowserAddress(const QByteArray &address);
@@ -38,11 +38,11 @@ Q_SIGNALS:
 
 private:
     // The open window's contents; nullptr once its widget is gone.
-    BrowserWindowInterface *openWindow() const { return m_window ? m_contents : nullptr; }
+    BrowserWindowHandle *openWindow() const { return m_window ? m_contents : nullptr; }
 
-    std::function<BrowserEngine *()> m_engine;
+    std::function<BrowserModule *()> m_module;
     QPointer<QWidget> m_window;
-    BrowserWindowInterface *m_contents = nullptr;
+    BrowserWindowHandle *m_contents = nullptr;
 };
 
 } // namespace tarnelo

@@ -8,7 +8,7 @@
 // The window takes Esc, Tab and Shift+Tab before any control or page sees them
 // (see windowing::handleWindowKeys).
 
-#include "browser/browserengine.h"
+#include "browser/browserwindowhandle.h"
 
 #include <QWidget>
 
@@ -21,7 +21,7 @@ class BrowserBox;
 class NoticeLabel;
 struct WindowDefinition;
 
-class BrowserWindow : public QWidget, public BrowserWindowInterface
+class BrowserWindow : public QWidget, public BrowserWindowHandle
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// The web engine module's copy of its web profile's cookies (WebEngineBrowser
+// The web engine module's copy of its web profile's cookies (WebEngineModule
 // owns it, next to the profile and the HTTP client that reads it), kept from the
 // store's cookieAdded / cookieRemoved signals (the store offers no reliable way
 // to list them), and the way back: what an HTTP answer changed is written into

@@ -11,7 +11,7 @@
 #include "webengine/browserbox.h"
 #include "webengine/browserwindow.h"
 #include "webengine/noticelabel.h"
-#include "webengine/webenginebrowser.h"
+#include "webengine/webenginemodule.h"
 #include "controlnamed.h"
 
 #include <QAccessible>
@@ -140,7 +140,7 @@ private:
     }
 
     UnusedResponseSlot m_lastResponse;
-    std::unique_ptr<WebEngineBrowser> m_engine;
+    std::unique_ptr<WebEngineModule> m_engine;
     BrowserWindowController *m_controller = nullptr;
 };
 
@@ -150,7 +150,7 @@ void TestBrowserWindow::initTestCase()
         QSKIP("expects a 1024 x 768 screen");
     QApplication::setFont(windowing::defaultGuiFont());
     accessibility::describeWindows();
-    m_engine = std::make_unique<WebEngineBrowser>(m_lastResponse);
+    m_engine = std::make_unique<WebEngineModule>(m_lastResponse);
     m_controller = new BrowserWindowController([this] { return m_engine.get(); }, this);
 }
 

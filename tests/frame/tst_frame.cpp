@@ -77,9 +77,9 @@ void TestFrame::engineLoadedOnlyForTheBrowser()
 {
     FrameFixture f;
     QVERIFY(QTest::qWaitForWindowExposed(f.frame.launcher()));
-    QVERIFY(!f.frame.browserEngineLoaded());
+    QVERIFY(!f.frame.browserModuleLoaded());
     f.frame.launcher()->button(QStringLiteral("按钮3"))->click();
-    QVERIFY(f.frame.browserEngineLoaded());
+    QVERIFY(f.frame.browserModuleLoaded());
     QVERIFY(f.frame.browser()->window());
     f.frame.launcher()->close();
 }
@@ -104,12 +104,12 @@ void TestFrame::closingLauncherWithBrowserOpen()
     QPointer<QWidget> browser = f.frame.browser()->window();
     QVERIFY(browser);
     QCOMPARE(f.frame.loadedWindows().size(), 2);
-    QVERIFY(f.frame.browserEngineLoaded());
+    QVERIFY(f.frame.browserModuleLoaded());
     f.frame.launcher()->close();
     QCOMPARE(f.recorder.exitCodes, QList<int>{0});
     QCOMPARE(f.cleanups, 1);
     QVERIFY(browser.isNull()); // destroyed with its web view
-    QVERIFY(!f.frame.browserEngineLoaded()); // and the web engine released after it
+    QVERIFY(!f.frame.browserModuleLoaded()); // and the web engine released after it
 }
 
 void TestFrame::browserWindowClosedAndReopened()

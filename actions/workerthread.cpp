@@ -1,4 +1,4 @@
-#include "actions/offthreadcall.h"
+#include "actions/workerthread.h"
 
 #include "actions/inputhold.h"
 

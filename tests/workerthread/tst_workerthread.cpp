@@ -4,7 +4,7 @@
 // still exist. (Repaint and the window manager's close during a request are
 // shown end to end, in tests/e2e/test_held_request_e2e.py.)
 
-#include "actions/offthreadcall.h"
+#include "actions/workerthread.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -54,7 +54,7 @@ struct Fixture {
 
 } // namespace
 
-class TestOffThreadCall : public QObject
+class TestWorkerThread : public QObject
 {
     Q_OBJECT
 
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void sleepsThroughTheWaitAfterJobsEndingBesideEvents();
 };
 
-void TestOffThreadCall::dispatchesOtherEventsMeanwhile()
+void TestWorkerThread::dispatchesOtherEventsMeanwhile()
 {
     Fixture fixture;
     QVERIFY(QTest::qWaitForWindowExposed(&fixture.window));
@@ -85,14 +85,14 @@ void TestOffThreadCall::dispatchesOtherEventsMeanwhile()
     QVERIFY2(fired >= 5, QByteArray::number(fired));
 }
 
-void TestOffThreadCall::holdsInputUntilTheCallReturns_data()
+void TestWorkerThread::holdsInputUntilTheCallReturns_data()
 {
     QTest::addColumn<bool>("click");
     QTest::newRow("mouse click") << true;
     QTest::newRow("typed keys") << false;
 }
 
-void TestOffThreadCall::holdsInputUntilTheCallReturns()
+void TestWorkerThread::holdsInputUntilTheCallReturns()
 {
     QFETCH(bool, click);
     Fixture fixture;
@@ -118,7 +118,7 @@ void TestOffThreadCall::holdsInputUntilTheCallReturns()
     QCOMPARE(fixture.edit->text(), click ? QString() : QStringLiteral("ab"));
 }
 
-void TestOffThreadCall::dropsInputOfWindowsClosedMeanwhile()
+void TestWorkerThread::dropsInputOfWindowsClosedMeanwhile()
 {
     auto *closing = new QWidget;
     closing->setAttribute(Qt::WA_DeleteOnClose);
@@ -137,7 +137,7 @@ void TestOffThreadCall::dropsInputOfWindowsClosedMeanwhile()
     QCoreApplication::processEvents(); // nothing left for the dead window
 }
 
-void TestOffThreadCall::passesTheJobsExceptionOn()
+void TestWorkerThread::passesTheJobsExceptionOn()
 {
     WorkerThread worker;
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, worker.run([] { throw std::runtime_error("job failed"); }));
@@ -146,7 +146,7 @@ void TestOffThreadCall::passesTheJobsExceptionOn()
     QCOMPARE(runs, 1);
 }
 
-void TestOffThreadCall::servesJobsOneAfterAnother()
+void TestWorkerThread::servesJobsOneAfterAnother()
 {
     WorkerThread worker;
     std::thread::id first;
@@ -160,7 +160,7 @@ void TestOffThreadCall::servesJobsOneAfterAnother()
     }
 }
 
-void TestOffThreadCall::sleepsThroughTheWaitAfterJobsEndingBesideEvents()
+void TestWorkerThread::sleepsThroughTheWaitAfterJobsEndingBesideEvents()
 {
     // Many short jobs, each ending while events stream in: the waiting thread
     // wakes again and again around the moment the job ends. Whatever the
@@ -203,5 +203,5 @@ void TestOffThreadCall::sleepsThroughTheWaitAfterJobsEndingBesideEvents()
                  + QByteArray::number(mostSeen) + " event-loop turns in one");
 }
 
-QTEST_MAIN(TestOffThreadCall)
-#include "tst_offthreadcall.moc"
+QTEST_MAIN(TestWorkerThread)
+#include "tst_workerthread.moc"

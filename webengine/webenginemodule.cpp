@@ -1,4 +1,4 @@
-#include "webengine/webenginebrowser.h"
+#include "webengine/webenginemodule.h"
 
 #include "actions/httpclient.h"
 #include "actions/iconaction.h"
@@ -26,21 +26,21 @@ HttpClientSettings clientSettings()
 
 } // namespace
 
-WebEngineBrowser::WebEngineBrowser(LastResponseSlot &lastResponse)
+WebEngineModule::WebEngineModule(LastResponseSlot &lastResponse)
     : m_lastResponse(lastResponse), m_profile(new QWebEngineProfile(this)),
       m_cookies(std::make_unique<CookieCopy>(m_profile->cookieStore())),
       m_httpClient(std::make_unique<HttpClient>(clientSettings()))
 {
 }
 
-WebEngineBrowser::~WebEngineBrowser()
+WebEngineModule::~WebEngineModule()
 {
     m_httpClient.reset(); // lets go of the process-long client handle
     m_cookies.reset();
     delete m_profile;
 }
 
-BrowserWindowInterface *WebEngineBrowser::createBrowserWindow()
+BrowserWindowHandle *WebEngineModule::createBrowserWindow()
 {
     auto *window = new BrowserWindow(m_profile);
     for (const ControlDefinition &control : browserWindowDefinition().controls) {
@@ -58,7 +58,7 @@ BrowserWindowInterface *WebEngineBrowser::createBrowserWindow()
     return window;
 }
 
-void WebEngineBrowser::runIconAction(const QByteArray &address)
+void WebEngineModule::runIconAction(const QByteArray &address)
 {
     tarnelo::runIconAction(address, *m_httpClient, m_cookies.get(), m_lastResponse);
 }
