@@ -97,9 +97,18 @@ std::optional<PlacementRequest> WindowPlacement::next()
     if (m_state != State::Placing) {
         if (m_restingClient == m_client)
             return {};
-        // Moved or resized from outside: a move is the user's or the
-        // manager's and stays; a size is brought back.
+        // Changed from outside. A move is the user's or the manager's and
+        // stays. A resize is undone whole: the size, and the place the window
+        // had, which the manager may have changed only to make room for the
+        // new size (icewm grants another client's resize and moves the window
+        // up, off its task bar).
+        const bool resized = m_restingClient
+            && (m_restingClient->width != m_client->width || m_restingClient->height != m_client->height);
         m_corner.reset();
+        if (resized) {
+            const PixelRect before = outerOf(*m_restingClient, m_frame.value_or(FrameExtents{}));
+            m_corner = Corner{before.x, before.y};
+        }
         beginChange(true);
         if (m_state == State::GaveUp)
             return {};

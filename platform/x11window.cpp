@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <xcb/sync.h>
+#include <xcb/xcb_icccm.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -184,6 +185,28 @@ std::optional<FrameExtents> measuredFrame(xcb_connection_t *c, xcb_window_t wind
                         frame->y + frame->height - client.y - client.height};
 }
 
+// _MOTIF_WM_HINTS: the functions a window manager offers for the window and
+// the decorations it draws. Qt writes them from the window's flags and always
+// keeps "resize" among the functions and resize handles among the decorations,
+// so managers that read them (icewm) offer resizing and full screen for a
+// window whose size is fixed. Both lose resize, the functions maximise too; the
+// rest stays as Qt wrote it.
+void withdrawResizeAndMaximise(xcb_connection_t *c, xcb_window_t window)
+{
+    constexpr uint32_t hintsFunctions = 1, hintsDecorations = 2, decorResizeHandles = 4;
+    constexpr uint32_t funcAll = 1, funcResize = 2, funcMove = 4, funcMinimise = 8, funcMaximise = 16, funcClose = 32;
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    std::vector<uint32_t> hints = cardinals(c, window, motif, motif, 5);
+    hints.resize(5, 0); // flags, functions, decorations, input mode, status
+    if (!(hints[0] & hintsFunctions) || (hints[1] & funcAll))
+        hints[1] = funcMove | funcMinimise | funcClose; // "all" spelt out
+    hints[0] |= hintsFunctions;
+    hints[1] &= ~(funcResize | funcMaximise);
+    if (hints[0] & hintsDecorations)
+        hints[2] &= ~decorResizeHandles;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, motif, motif, 32, 5, hints.data());
+}
+
 } // namespace
 
 bool available()
@@ -274,16 +297,15 @@ void writeFixedSizeHints(std::uint32_t window, const PixelRect &client)
     xcb_connection_t *c = x11Connection();
     if (!c)
         return;
-    enum : uint32_t { PPosition = 4, PSize = 8, PMinSize = 16, PMaxSize = 32, PWinGravity = 512 };
-    uint32_t hints[18] = {};
-    hints[0] = PPosition | PSize | PMinSize | PMaxSize | PWinGravity;
-    hints[1] = uint32_t(client.x);
-    hints[2] = uint32_t(client.y);
-    hints[3] = hints[5] = hints[7] = uint32_t(client.width);
-    hints[4] = hints[6] = hints[8] = uint32_t(client.height);
-    hints[17] = XCB_GRAVITY_STATIC;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NORMAL_HINTS, XCB_ATOM_WM_SIZE_HINTS, 32, 18,
-                        hints);
+    xcb_size_hints_t hints{};
+    // Qt's hints say the position asked for is the client's own, and so do these.
+    xcb_icccm_size_hints_set_position(&hints, 0, client.x, client.y);
+    xcb_icccm_size_hints_set_size(&hints, 0, client.width, client.height);
+    xcb_icccm_size_hints_set_min_size(&hints, client.width, client.height);
+    xcb_icccm_size_hints_set_max_size(&hints, client.width, client.height);
+    xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
+    xcb_icccm_set_wm_normal_hints(c, window, &hints);
+    withdrawResizeAndMaximise(c, window);
 }
 
 std::uint32_t beginFirstFrame(std::uint32_t window)

@@ -51,7 +51,8 @@ PlacementEvent placementEvent(const void *message, std::uint32_t window, std::ui
 // request's sequence number (0 off X11).
 std::uint32_t configure(std::uint32_t window, const PixelRect &client);
 
-// WM_NORMAL_HINTS for a window fixed at `client`.
+// WM_NORMAL_HINTS for a window fixed at `client`, and Motif hints that offer
+// neither resizing nor maximising it.
 void writeFixedSizeHints(std::uint32_t window, const PixelRect &client);
 
 void flush();

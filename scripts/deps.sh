@@ -8,7 +8,7 @@ tarnelo_packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
-    libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libxcb-sync-dev libfontconfig-dev libgl-dev libgl1-mesa-dri
+    libcurl4-openssl-dev libjpeg62-turbo-dev libxcb1-dev libxcb-sync-dev libxcb-icccm4-dev libfontconfig-dev libgl-dev libgl1-mesa-dri
     xvfb xauth openbox xdotool x11-utils x11-apps imagemagick fonts-wqy-zenhei
     iproute2 curl python3
     dpkg-dev debhelper libjpeg-dev file
@@ -30,7 +30,7 @@ if [ -n "${tarnelo_test_tools:-}" ]; then
     # autopkgtest, which runs the package's own test (debian/tests).
     tarnelo_lean_packages+=(lintian appstream devscripts autopkgtest)
     # The window managers of the desktops the program is tried under.
-    tarnelo_lean_packages+=(kwin-x11 xfwm4 mutter metacity icewm)
+    tarnelo_lean_packages+=(kwin-x11 xfwm4 mutter metacity icewm wmctrl)
 fi
 
 # tarnelo_missing_packages <package>...: prints those not installed.

@@ -45,6 +45,7 @@ SCREENS = [
     ("320x480, wider and taller launcher", "openbox", "320x480", {}, None),
     ("320x480 under xfwm4", "xfwm4", "320x480", {}, None),
     ("320x480 under mutter", "mutter", "320x480", {}, None),
+    ("320x480 under icewm", "icewm", "320x480", {}, None),
     ("1920x1080", "openbox", "1920x1080", {}, None),
     ("3840x2160", "openbox", "3840x2160", {}, None),
     ("scale 1.25", "openbox", "1920x1080", {"QT_SCALE_FACTOR": "1.25"}, None),
@@ -60,6 +61,9 @@ SCREENS = [
 CAPTION_KEEPERS = {"mutter", "metacity", "xfwm4"}
 # icewm pulls a window that grows past the bottom of its work area back up.
 GROWN_WINDOW_KEEPERS = {"icewm"}
+# icewm keeps the client area of a window larger than the screen on it: the
+# frame's left and top edges, the caption among them, go off the screen.
+CLIENT_KEEPERS = {"icewm"}
 
 
 def scaled(length, scale):
@@ -102,19 +106,44 @@ class WindowManagerTest(ActionSession):
         """The outer rectangle, as the manager's frame makes it, is `expected`."""
         screen_height = self.harness.display.screen_size()[1]
 
-        def close_to(frame):
+        def close_to(geometry):
+            frame = geometry.frame
             top_ok = abs(frame.y - expected.y) <= tolerance or (
                 wm in CAPTION_KEEPERS and expected.y < 0 and expected.y < frame.y <= 0 + tolerance + 64) or (
+                wm in CLIENT_KEEPERS and expected.y < 0 and frame.y < expected.y
+                and abs(frame.y + geometry.extents[2]) <= tolerance) or (
                 grown and wm in GROWN_WINDOW_KEEPERS and expected.y + expected.height > screen_height - 64
                 and 0 <= frame.y < expected.y)
-            return (abs(frame.x - expected.x) <= tolerance and top_ok
+            left_ok = abs(frame.x - expected.x) <= tolerance or (
+                wm in CLIENT_KEEPERS and expected.x < 0 and abs(frame.x + geometry.extents[0]) <= tolerance)
+            return (left_ok and top_ok
                     and abs(frame.width - expected.width) <= tolerance
                     and abs(frame.height - expected.height) <= tolerance)
-        th.wait_until(lambda: close_to(window.geometry().frame), PLACE_TIMEOUT, 0.1)
+        th.wait_until(lambda: close_to(window.geometry()), PLACE_TIMEOUT, 0.1)
         geometry = window.geometry()
-        self.assertTrue(close_to(geometry.frame), "%s: outer %s, expected %s (frame extents %s, under %s)"
+        self.assertTrue(close_to(geometry), "%s: outer %s, expected %s (frame extents %s, under %s)"
                         % (what, geometry.frame, expected, geometry.extents, wm))
         return geometry
+
+    def assert_size_stays_fixed(self, window, placed, wm):
+        """A window of a fixed size: the manager offers neither to resize nor
+        to maximise it (icewm reads that from the Motif hints), and a request
+        for either from another client leaves its size as it was. icewm still
+        answers a resize request by placing the window again, as it would a new
+        one (seen: 4 px up, or its client area brought onto a smaller screen);
+        that move, like any move from outside, stays."""
+        allowed = window.property("_NET_WM_ALLOWED_ACTIONS") or ""
+        for action in ("RESIZE", "MAXIMIZE"):
+            self.assertNotIn("_NET_WM_ACTION_" + action, allowed, "%s offered under %s" % (action, wm))
+        self.harness.display.x("wmctrl", "-i", "-r", str(window.id), "-b", "add,maximized_vert,maximized_horz")
+        self.assert_placed(window, placed, wm, 0, "after a request to maximise it")
+        self.harness.display.x("xdotool", "windowsize", str(window.id), "500", "600")
+        def size():
+            frame = window.geometry().frame
+            return frame.width, frame.height
+        th.wait_until(lambda: size() == (placed.width, placed.height), PLACE_TIMEOUT, 0.1)
+        self.assertEqual(size(), (placed.width, placed.height),
+                         "size after another client asked to resize it, under %s" % wm)
 
     def assert_background_between_buttons(self, window, scale, timeout=PAINT_TIMEOUT):
         """The pixel between the buttons shows the background, once the program
@@ -217,6 +246,8 @@ class WindowManagerTest(ActionSession):
         # Another client resizes it (icewm grants that): its size comes back.
         self.harness.display.x("xdotool", "windowsize", str(self.launcher.id), "210", "179")
         self.assert_placed(self.launcher, th.Rect(330, 125, 363, 517), wm, 0, "launcher resized by another client")
+        if wm == "icewm":
+            self.assert_size_stays_fixed(self.launcher, th.Rect(330, 125, 363, 517), wm)
         # Shift+Tab from 按钮1 wraps to 按钮20; from there Tab, Tab (按钮1,
         # 按钮2) and Shift+Tab come back to 按钮1.
         self.press_key_then_expect_page(["shift+Tab"], PENGYOU_HOST)
@@ -266,8 +297,10 @@ class WindowManagerTest(ActionSession):
         size = tuple(int(v) for v in screen.split("x"))
         scale = 2.0 if resources else float(env.get("QT_SCALE_FACTOR", "1"))
         tolerance = 0 if scale == int(scale) else 2
-        self.assert_placed(self.launcher, centred(size, (363, 517), scale), wm, tolerance, "launcher")
+        launcher = self.assert_placed(self.launcher, centred(size, (363, 517), scale), wm, tolerance, "launcher")
         self.assert_background_between_buttons(self.launcher, scale)
+        if wm == "icewm":
+            self.assert_size_stays_fixed(self.launcher, launcher.frame, wm)
         self.launcher.key("space")  # 按钮1 has the focus first
         browser = self.wait_browser_focused()
         expected = centred(size, (716, 636), scale)

@@ -260,7 +260,8 @@ void TestWindowPlacement::frameChangedAfterMapping()
 }
 
 // A placed launcher's client rectangle changed by someone else: a resize is
-// undone, a move (the user's, or the manager's) is kept.
+// undone whole, with any move that came with it; a move alone (the user's, or
+// the manager's) is kept.
 void TestWindowPlacement::changedFromOutside_data()
 {
     QTest::addColumn<ScriptedManager>("wm");
@@ -271,6 +272,9 @@ void TestWindowPlacement::changedFromOutside_data()
     // icewm grants another client's resize request.
     QTest::newRow("resized: gets its size back")
         << manager(icewmFrame) << PixelRect{335, 149, 210, 179} << launcherOn1024 << 2;
+    // icewm moves a window that a granted resize makes reach its task bar.
+    QTest::newRow("resized and moved with it: gets its size and place back")
+        << manager(icewmFrame) << PixelRect{335, 142, 500, 600} << launcherOn1024 << 2;
     QTest::newRow("moved: stays moved") << manager(openboxFrame) << PixelRect{10, 40, 361, 496}
                                         << PixelRect{9, 20, 363, 517} << 1;
 }
