@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
+#include <QMetaEnum>
 #include <QTimer>
+#include <QWebEngineLoadingInfo>
 
 #include <chrono>
 
@@ -38,6 +40,17 @@ std::int64_t nowMs()
 PageRecovery::PageRecovery(QWebEnginePage *page) : QObject(page), m_page(page)
 {
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &PageRecovery::handleTermination);
+    connect(page, &QWebEnginePage::loadingChanged, this, &PageRecovery::recordFailure);
+}
+
+void PageRecovery::recordFailure(const QWebEngineLoadingInfo &info)
+{
+    // The engine shows its own error page; this says why, for whoever reads the log.
+    if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
+        return;
+    const QMetaEnum domains = QMetaEnum::fromType<QWebEngineLoadingInfo::ErrorDomain>();
+    qCInfo(pageLog, "loading %s failed: %s %d (%s)", qUtf8Printable(info.url().toDisplayString()),
+           domains.valueToKey(info.errorDomain()), info.errorCode(), qUtf8Printable(info.errorString()));
 }
 
 void PageRecovery::handleTermination(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode)

@@ -5,12 +5,15 @@
 // reloaded at once; if the reload ends the same way within a few seconds, the
 // view shows a short page of the program's own with a link that loads the page
 // again. Without this the view stays plain grey, like a page still loading.
+// Each page load that fails is recorded in the tarnelo.page log category.
 
 #include "core/rendererrestart.h"
 
 #include <QObject>
 #include <QUrl>
 #include <QWebEnginePage>
+
+class QWebEngineLoadingInfo;
 
 namespace tarnelo {
 
@@ -29,6 +32,7 @@ public:
 
 private:
     void handleTermination(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
+    void recordFailure(const QWebEngineLoadingInfo &info);
 
     QWebEnginePage *m_page;
     RendererRestart m_restart;
