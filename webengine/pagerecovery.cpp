@@ -46,6 +46,8 @@ PageRecovery::PageRecovery(QWebEnginePage *page) : QObject(page), m_page(page)
 void PageRecovery::recordFailure(const QWebEngineLoadingInfo &info)
 {
     // The engine shows its own error page; this says why, for whoever reads the log.
+    // When the next page was asked for before the failure came, Qt 6.4 gives
+    // that next page's address here.
     if (info.status() != QWebEngineLoadingInfo::LoadFailedStatus)
         return;
     const QMetaEnum domains = QMetaEnum::fromType<QWebEngineLoadingInfo::ErrorDomain>();
