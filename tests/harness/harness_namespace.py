@@ -17,7 +17,19 @@ from harness_process import HERE, NAME_PREFIX, Process, Skip, paths, run, wait_u
 # ---------------------------------------------------------------- namespace
 
 class Namespace:
-    """A network namespace with only loopback, and its own /etc/hosts."""
+    """A network namespace with loopback, a private address that leads nowhere,
+    and its own /etc/hosts."""
+
+    # A machine whose only addresses are loopback ones looks offline: glibc's
+    # getaddrinfo with AI_ADDRCONFIG then finds no IPv4 name, not even in
+    # /etc/hosts. The web engine leaves that flag out only once its own check
+    # for such a machine, started with its network service at the first page,
+    # has answered; a page asked for before then fails with
+    # ERR_INTERNET_DISCONNECTED and never reaches the server. So the namespace
+    # has one more address, on a pair of virtual links that end inside it, with
+    # no route: nothing goes out, and the machine looks like a connected one.
+    PRIVATE_ADDRESS = "10.255.255.1"
+    LINKS = ("tarnelo0", "tarnelo1")
 
     def __init__(self, hosts):
         if os.geteuid() != 0:
@@ -38,6 +50,13 @@ class Namespace:
 
     def _set_up(self, hosts):
         run(["ip", "-n", self.name, "link", "set", "lo", "up"])
+        near, far = self.LINKS
+        run(["ip", "-n", self.name, "link", "add", near, "type", "veth", "peer", "name", far])
+        for link in self.LINKS:
+            # No IPv6 link-local address either, so no route at all.
+            run(["ip", "-n", self.name, "link", "set", link, "addrgenmode", "none"])
+            run(["ip", "-n", self.name, "link", "set", link, "up"])
+        run(["ip", "-n", self.name, "address", "add", self.PRIVATE_ADDRESS + "/32", "dev", near])
         os.makedirs(self.etc, exist_ok=True)
         lines = ["127.0.0.1 localhost", "::1 localhost"] + ["127.0.0.1 %s" % h for h in hosts]
         with open(os.path.join(self.etc, "hosts"), "w") as f:

@@ -2,11 +2,12 @@
 
 Every service host of the program is a real public name, and no test may
 reach the internet. So each test gets a network namespace of its own that has
-nothing but loopback: an /etc/hosts for it (ip netns exec binds
-/etc/netns/NS/hosts over /etc/hosts) maps every host that tarnelo_list_hosts
-prints to 127.0.0.1, httpserver.py answers on port 80 inside it, and the real
-tarnelo binary runs inside it too, drawing on the test's X display (the file
-socket /tmp/.X11-unix/XN is shared; abstract sockets are not).
+nothing but loopback and a private address with no route: an /etc/hosts for
+it (ip netns exec binds /etc/netns/NS/hosts over /etc/hosts) maps every host
+that tarnelo_list_hosts prints to 127.0.0.1, httpserver.py answers on port 80
+inside it, and the real tarnelo binary runs inside it too, drawing on the
+test's X display (the file socket /tmp/.X11-unix/XN is shared; abstract
+sockets are not).
 
 A test:
 
@@ -96,6 +97,9 @@ class Harness:
         env.update(PATH=os.environ.get("PATH", "/usr/bin:/bin"), HOME=home, XDG_RUNTIME_DIR=runtime,
                    DISPLAY=self.display.name, TMPDIR=self.workdir)
         env.setdefault("LANG", "C.UTF-8")
+        # Each page that fails to load is named, with the engine's error, in the
+        # stderr that a failing test shows.
+        env.setdefault("QT_LOGGING_RULES", "tarnelo.page.info=true")
         for key, value in (overrides or {}).items():
             if value is None:
                 env.pop(key, None)

@@ -40,15 +40,35 @@ class NetworkTest(th.TestCase):
         self.assertEqual(request["outcome"], "complete")
         self.assertLessEqual(request["start"], request["end"])
 
-    def test_nothing_but_loopback(self):
+    def test_nothing_outside_is_reachable(self):
         for name in ("www.example.com", "qq.com", "www.qq.com"):
             with self.subTest(name):
                 self.assertNotEqual(self.harness.in_namespace(["getent", "hosts", name]).returncode, 0)
                 self.assertEqual(self.curl("http://%s/" % name).returncode, 6)  # could not resolve
+        # Loopback and the private address on links that end inside the namespace.
         links = self.harness.in_namespace(["ip", "-o", "link", "show", "up"]).stdout.splitlines()
-        self.assertEqual([l.split(":")[1].strip() for l in links], ["lo"])
+        self.assertEqual(sorted(re.match(r"\d+: ([^:@]+)", l).group(1) for l in links),
+                         sorted(("lo",) + th.Namespace.LINKS))
+        addresses = self.harness.in_namespace(["ip", "-o", "address", "show"]).stdout.split()
+        self.assertEqual(sorted(a for a in addresses if re.match(r"^[0-9a-f.:]+/\d+$", a)),
+                         sorted(["127.0.0.1/8", "::1/128", th.Namespace.PRIVATE_ADDRESS + "/32"]))
         self.assertEqual(self.harness.in_namespace(["ip", "-4", "route", "show"]).stdout.strip(), "")
         self.assertEqual(self.harness.in_namespace(["ip", "-6", "route", "show"]).stdout.strip(), "")
+        for address in ("93.184.215.14", "10.0.0.1", "2606:2800:21f:cb07:6820:80da:af6b:8b2c"):
+            with self.subTest(address):
+                self.assertEqual(self.curl("http://[%s]/" % address if ":" in address else "http://%s/" % address)
+                                 .returncode, 7)  # could not connect: no route
+
+    def test_service_hosts_resolve_as_on_a_connected_machine(self):
+        """A resolver that asks only for the address families the machine has
+        (AI_ADDRCONFIG, as the web engine does until it has found that a machine
+        has only loopback) finds the service hosts as well."""
+        ask = ("import socket,sys;print(socket.getaddrinfo(sys.argv[1],80,socket.AF_INET,"
+               "socket.SOCK_STREAM,0,socket.AI_ADDRCONFIG)[0][4][0])")
+        for host in ("mail.qq.com", "www.3366.com"):
+            with self.subTest(host):
+                result = self.harness.in_namespace(["python3", "-c", ask, host])
+                self.assertEqual((result.returncode, result.stdout.strip()), (0, "127.0.0.1"), result.stderr)
 
     def test_answers(self):
         server = self.harness.server
