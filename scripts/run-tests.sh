@@ -101,6 +101,10 @@ wait "$side_job" || status=1
 echo "--- side tests"; cat "$logs/side"
 wait "$soak_job" || status=1
 echo "--- soak and window-manager tests"; cat "$logs/soak"
+# Every test that watches the clock is done: the sanitizer build need not yield
+# any more. On a machine busy with other work, at the lowest priority it would
+# get next to no processor time. Only root may raise it again; others wait.
+renice -n 0 -g "$sanitizer_job" >/dev/null 2>&1
 wait "$sanitizer_job"
 sanitized=$?
 echo "--- sanitizer build and fuzz targets"; cat "$logs/sanitizer"
