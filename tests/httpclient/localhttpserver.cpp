@@ -61,6 +61,7 @@ private:
     void startReply()
     {
         m_started = true;
+        stamp(&ReceivedRequest::answerStartedNs);
         m_socket->write(m_reply.bytes);
         if (m_reply.ending == ScriptedReply::Ending::Reset)
             QTimer::singleShot(200, this, [this] { reset(); });
@@ -96,10 +97,12 @@ private:
         m_socket->deleteLater();
     }
 
-    void markAnswered()
+    void markAnswered() { stamp(&ReceivedRequest::answeredNs); }
+
+    void stamp(qint64 ReceivedRequest::*when)
     {
         QMutexLocker lock(&m_shared->mutex);
-        m_shared->requests[std::size_t(m_index)].answeredNs = steadyNowNs();
+        m_shared->requests[std::size_t(m_index)].*when = steadyNowNs();
     }
 
     QTcpSocket *m_socket = nullptr;

@@ -31,6 +31,10 @@ struct ScriptedReply {
 struct ReceivedRequest {
     QByteArray raw; // the request up to and including the blank line
     qint64 arrivedNs = 0; // steady clock when the blank line arrived
+    // Steady clock when the reply began to go out: the client cannot have had
+    // the answer before. The server stamps it on its own thread, which a busy
+    // machine may run late, so it never says the client had it sooner than it did.
+    qint64 answerStartedNs = 0;
     qint64 answeredNs = 0; // steady clock when the reply was out and closed; 0 if never
 };
 
