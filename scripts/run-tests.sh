@@ -104,7 +104,15 @@ echo "--- soak and window-manager tests"; cat "$logs/soak"
 # Every test that watches the clock is done: the sanitizer build need not yield
 # any more. On a machine busy with other work, at the lowest priority it would
 # get next to no processor time. Only root may raise it again; others wait.
-renice -n 0 -g "$sanitizer_job" >/dev/null 2>&1
+# The whole tree, since ninja starts each compiler in a process group of its own.
+raise_priority() {
+    local child
+    renice -n 0 -p "$1" >/dev/null 2>&1
+    for child in $(pgrep -P "$1"); do
+        raise_priority "$child"
+    done
+}
+raise_priority "$sanitizer_job"
 wait "$sanitizer_job"
 sanitized=$?
 echo "--- sanitizer build and fuzz targets"; cat "$logs/sanitizer"
