@@ -78,6 +78,7 @@ QByteArray HttpClient::fetchWith(const std::shared_ptr<InternetHandle> &internet
         CookieChanges changes = diffCookies(before, transfer.jar());
         std::erase_if(changes.setOrChanged,
                       [&](const CookieRecord &cookie) { return transfer.setWithUnreadableExpiry(cookie); });
+        capExpiries(changes.setOrChanged, QDateTime::currentSecsSinceEpoch());
         if (!changes.isEmpty())
             cookies->apply(changes);
     }

@@ -75,7 +75,7 @@ bool HttpTransfer::configure(const HttpClientSettings &settings, CURLSH *share, 
     // FORBID_REUSE: the connection ends with the fetch.
     // NOSIGNAL: no alarm() for name look-ups; SIGPIPE is ignored by the client.
     return configureLists(settings) && set(easy, CURLOPT_CURLU, m_url)
-        && (!curlWouldEncode(address.target) || set(easy, CURLOPT_REQUEST_TARGET, address.target.constData()))
+        && (!curlMayRewrite(address.target) || set(easy, CURLOPT_REQUEST_TARGET, address.target.constData()))
         && set(easy, CURLOPT_PATH_AS_IS, 1L) && set(easy, CURLOPT_PROTOCOLS_STR, "http,https")
         && set(easy, CURLOPT_FOLLOWLOCATION, 0L) && set(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0))
         && set(easy, CURLOPT_USERAGENT, userAgent) && set(easy, CURLOPT_HTTPHEADER, m_headers.get())

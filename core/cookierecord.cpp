@@ -124,4 +124,12 @@ CookieChanges diffCookies(const std::vector<CookieRecord> &before, const std::ve
     return changes;
 }
 
+void capExpiries(std::vector<CookieRecord> &cookies, qint64 now)
+{
+    for (CookieRecord &cookie : cookies) {
+        if (cookie.expiry > 0)
+            cookie.expiry = std::min(cookie.expiry, now + maxCookieLifetimeSecs);
+    }
+}
+
 } // namespace tarnelo

@@ -40,7 +40,7 @@ void prepareTopLevel(QWidget *window, const QString &caption, bool minimiseButto
     window->setWindowIcon(applicationIcon());
 }
 
-void placeCentred(QWidget *window, const QSize &outerSize)
+WindowPlacer *placeCentred(QWidget *window, const QSize &outerSize)
 {
     // Every design length scales with Qt's factor; the centring is done in the
     // screen's own pixels, so an odd difference is not lost to the scaling.
@@ -54,22 +54,19 @@ void placeCentred(QWidget *window, const QSize &outerSize)
     // place exact.
     window->setFixedSize(outerSize);
     window->setGeometry(QRect(scaledDown(outer.x, outer.y, scale), outerSize));
-    new WindowPlacer(window, outer);
+    return new WindowPlacer(window, outer); // owned by the window
 }
 
-void setOuterHeight(QWidget *window, int height)
+void setOuterHeight(WindowPlacer &placer, int height)
 {
-    if (WindowPlacer *placer = WindowPlacer::of(window))
-        placer->setOuterHeight(scaledLength(height, scaleOf(window)));
-    else
-        window->setFixedHeight(std::max(1, height));
+    placer.setOuterHeight(scaledLength(height, scaleOf(placer.window())));
 }
 
-QRect outerRect(const QWidget *window)
+QRect outerRect(const WindowPlacer &placer)
 {
-    const WindowPlacer *placer = WindowPlacer::of(window);
-    const PixelRect outer = placer ? placer->outerRect() : PixelRect{};
-    const PixelRect client = placer ? placer->clientRect() : PixelRect{};
+    const QWidget *window = placer.window();
+    const PixelRect outer = placer.outerRect();
+    const PixelRect client = placer.clientRect();
     const double scale = scaleOf(window);
     const QPoint size = scaledDown(outer.width, outer.height, scale);
     // Until Qt has seen the window's last configure its widgets are not laid

@@ -57,11 +57,6 @@ WindowPlacer::~WindowPlacer()
     x11::destroyCounter(m_frameCounter);
 }
 
-WindowPlacer *WindowPlacer::of(const QWidget *window)
-{
-    return window ? window->findChild<WindowPlacer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 void WindowPlacer::setOuterHeight(int height)
 {
     if (!m_id) {

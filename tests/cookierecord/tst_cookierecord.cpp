@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using tarnelo::CookieChanges;
 using tarnelo::CookieRecord;
 
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void readsBackWhatItWrites();
     void diffsCookieSets_data();
     void diffsCookieSets();
+    void capsExpiries_data();
+    void capsExpiries();
 };
 
 void TestCookieRecord::writesNetscapeLines_data()
@@ -168,6 +172,30 @@ void TestCookieRecord::diffsCookieSets()
     QCOMPARE(describe(changes.setOrChanged), describe(setOrChanged));
     QCOMPARE(describe(changes.removed), describe(removed));
     QCOMPARE(changes.isEmpty(), setOrChanged.empty() && removed.empty());
+}
+
+void TestCookieRecord::capsExpiries_data()
+{
+    QTest::addColumn<qint64>("expiry");
+    QTest::addColumn<qint64>("kept");
+
+    const qint64 longest = now + tarnelo::maxCookieLifetimeSecs;
+    QTest::newRow("session cookie stays one") << qint64(0) << qint64(0);
+    QTest::newRow("tomorrow") << now + 86'400 << now + 86'400;
+    QTest::newRow("exactly 400 days") << longest << longest;
+    QTest::newRow("a second beyond") << longest + 1 << longest;
+    QTest::newRow("2031") << qint64(1'924'992'000) << longest;
+    QTest::newRow("as far as it goes") << std::numeric_limits<qint64>::max() << longest;
+}
+
+void TestCookieRecord::capsExpiries()
+{
+    QFETCH(qint64, expiry);
+    QFETCH(qint64, kept);
+    const CookieRecord a = withFlags(cookie("a", "1", ".qq.com"), false, true, expiry);
+    std::vector<CookieRecord> cookies{a, cookie("b", "2", "qq.com")};
+    tarnelo::capExpiries(cookies, now);
+    QCOMPARE(describe(cookies), describe({withFlags(a, false, true, kept), cookie("b", "2", "qq.com")}));
 }
 
 QTEST_GUILESS_MAIN(TestCookieRecord)
