@@ -366,8 +366,9 @@ void TestHttpClient::dropsStartsOfAClientThatIsGone()
 {
     // A start asked for while a fetch is out is posted when the fetch returns.
     // It may touch the client: should the client go before the events run it,
-    // it goes with the client.
-    LocalHttpServer server(always({"HTTP/1.0 200 OK\r\n\r\nok", Ending::Close, std::chrono::milliseconds(1000)}));
+    // it goes with the client. The answer waits well below the client's stall
+    // time of a second, which libcurl 8 enforces to the millisecond.
+    LocalHttpServer server(always({"HTTP/1.0 200 OK\r\n\r\nok", Ending::Close, std::chrono::milliseconds(300)}));
     auto client = std::make_unique<HttpClient>(settingsFor(server.port()));
     bool busyWhenAsked = false;
     bool started = false;
