@@ -7,6 +7,10 @@
 # Only the sanitizer build, which finds nothing a release changes, is left to
 # the run on the machine itself. Nothing is kept afterwards: the folder is
 # unmounted and removed however the run ends. Needs root (chroot, mount).
+#
+# Usage: run-tests-debian13.sh [COMMAND [ARGUMENT...]]: a command given runs
+# instead of the test command, in the copy's folder, once the test run's
+# packages are installed there (for instance bench/iconaction/run.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -77,6 +81,9 @@ done | tar --null --files-from=- --create --file=- | tar --extract --file=- --di
 # The package test copies what git tracks, so the copy gets an index of its own.
 git -C "$source_dir" init -q && git -C "$source_dir" add -A
 
+command=("$@")
+[ ${#command[@]} -eq 0 ] && command=(scripts/run-tests.sh)
 chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TERM="${TERM:-dumb}" \
-    LANG=C.UTF-8 TARNELO_SANITIZER_BUILD=0 bash -c 'cd /usr/src/tarnelo && scripts/run-tests.sh'
+    LANG=C.UTF-8 TARNELO_SANITIZER_BUILD=0 bash -c \
+    'cd /usr/src/tarnelo && tarnelo_test_tools=1 && source scripts/deps.sh && "$@"' bash "${command[@]}"
 echo "Debian 13 run: $((SECONDS - started)) s"
