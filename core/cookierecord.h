@@ -69,8 +69,12 @@ CookieChanges diffCookies(const std::vector<CookieRecord> &before, const std::ve
 // the same expiry whichever libcurl the program runs on.
 inline constexpr qint64 maxCookieLifetimeSecs = qint64(400) * 24 * 60 * 60;
 
-// The expiry of each persistent cookie at most `now` plus the longest
-// lifetime; session cookies stay session cookies.
+// The expiry of a persistent cookie that ends later than the longest lifetime
+// from `now`: that moment, rounded to the nearest minute, as libcurl 8 writes it.
+qint64 cappedExpiry(qint64 now);
+
+// Each persistent cookie ending later than the longest lifetime from `now`
+// ends at cappedExpiry(now); the others, session cookies among them, stay.
 void capExpiries(std::vector<CookieRecord> &cookies, qint64 now);
 
 } // namespace tarnelo
