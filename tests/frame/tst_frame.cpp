@@ -106,8 +106,13 @@ void TestFrame::launcherLoadedSkinnedAndShown()
     QVERIFY(f.frame.launcher());
     QVERIFY(f.frame.launcher()->isVisible());
     QCOMPARE(f.frame.loadedWindows().size(), 1);
-    // The created event turned the skin on before the window was shown.
-    QCOMPARE(QApplication::style()->name().toLower() == QStringLiteral("windows"), false);
+    // The created event turned the skin on, in colour style 1, before the
+    // window was shown, and the skin took over the launcher's buttons.
+    const SkinStyle *skin = activeSkin();
+    QVERIFY(skin);
+    QCOMPARE(static_cast<const QStyle *>(skin), QApplication::style());
+    QCOMPARE(skin->colourStyle(), 1);
+    QVERIFY(skin->isTakenOver(f.frame.launcher()->button(QStringLiteral("按钮1"))));
     f.frame.launcher()->close();
 }
 
