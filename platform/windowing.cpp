@@ -1,6 +1,7 @@
 #include "platform/windowing.h"
 
 #include "platform/windowplacer.h"
+#include "core/geometry.h"
 #include "core/windowplacement.h"
 
 #include <QFont>
@@ -18,7 +19,7 @@ namespace {
 
 QPoint scaledDown(int x, int y, double scale)
 {
-    return QPoint(int(std::lround(x / scale)), int(std::lround(y / scale)));
+    return QPoint(deviceToQt(x, scale), deviceToQt(y, scale));
 }
 
 } // namespace

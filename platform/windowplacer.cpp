@@ -1,6 +1,7 @@
 #include "platform/windowplacer.h"
 
 #include "platform/x11window.h"
+#include "core/geometry.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -60,7 +61,7 @@ WindowPlacer::~WindowPlacer()
 void WindowPlacer::setOuterHeight(int height)
 {
     if (!m_id) {
-        m_window->setFixedHeight(std::max(1, int(std::lround(height / scaleOf(m_window)))));
+        m_window->setFixedHeight(std::max(1, deviceToQt(height, scaleOf(m_window))));
         return;
     }
     // Where a placed window stands now (the user may just have moved it);
@@ -210,11 +211,10 @@ void WindowPlacer::keepQtInStep(const PlacementRequest &request)
     if (m_window->isVisible())
         return;
     const double scale = scaleOf(m_window);
-    const QSize size(std::max(1, int(std::lround(request.clientWidth / scale))),
-                     std::max(1, int(std::lround(request.clientHeight / scale))));
+    const QSize size(std::max(1, deviceToQt(request.clientWidth, scale)),
+                     std::max(1, deviceToQt(request.clientHeight, scale)));
     m_window->setFixedSize(size);
-    m_window->setGeometry(
-        QRect(QPoint(int(std::lround(request.clientX / scale)), int(std::lround(request.clientY / scale))), size));
+    m_window->setGeometry(QRect(QPoint(deviceToQt(request.clientX, scale), deviceToQt(request.clientY, scale)), size));
 }
 
 PixelRect deviceScreenRect()

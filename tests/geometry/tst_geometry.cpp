@@ -17,6 +17,8 @@ private Q_SLOTS:
     void centredOuterRect();
     void clampBrowserHeight_data();
     void clampBrowserHeight();
+    void deviceToQt_data();
+    void deviceToQt();
 };
 
 void TestGeometry::centredOrigin_data()
@@ -84,6 +86,28 @@ void TestGeometry::clampBrowserHeight()
     QFETCH(int, height);
     QFETCH(int, clamped);
     QCOMPARE(tarnelo::clampBrowserHeight(height), clamped);
+}
+
+void TestGeometry::deviceToQt_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("qt");
+    QTest::newRow("scale 1") << 363 << 1.0 << 363;
+    QTest::newRow("scale 2, even") << 726 << 2.0 << 363;
+    QTest::newRow("scale 2, half rounds up") << 727 << 2.0 << 364;
+    QTest::newRow("scale 1.5, down") << 100 << 1.5 << 67;
+    QTest::newRow("scale 1.25, up") << 7 << 1.25 << 6;
+    QTest::newRow("negative half rounds away from zero") << -3 << 2.0 << -2;
+    QTest::newRow("zero") << 0 << 2.0 << 0;
+}
+
+void TestGeometry::deviceToQt()
+{
+    QFETCH(int, device);
+    QFETCH(double, scale);
+    QFETCH(int, qt);
+    QCOMPARE(tarnelo::deviceToQt(device, scale), qt);
 }
 
 QTEST_GUILESS_MAIN(TestGeometry)
