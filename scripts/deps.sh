@@ -4,7 +4,7 @@
 # everything starts at once and never touches apt.
 
 tarnelo_packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkgconf git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools

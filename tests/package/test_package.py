@@ -194,6 +194,9 @@ class PackageContentsTest(unittest.TestCase):
         # any tag lintian still prints, however small, fails.
         result = th.run(["lintian", "-EvIL", "+pedantic", package.changes], check=False, timeout=300)
         tags = re.findall(r"^([A-Z]): tarnelo[^:]*: (\S+)(.*)$", result.stdout, re.MULTILINE)
+        # One source builds on Debian 12 and 13: it follows the newest policy
+        # that Debian 12's lintian knows, which Debian 13's calls out of date.
+        tags = [tag for tag in tags if tag[:2] != ("I", "out-of-date-standards-version")]
         self.assertEqual(["%s: %s%s" % tag for tag in tags], [], "lintian:\n" + result.stdout)
         self.assertEqual(result.returncode, 0, "lintian:\n" + result.stdout + result.stderr)
 
@@ -208,9 +211,13 @@ class PackageContentsTest(unittest.TestCase):
             # _FORTIFY_SOURCE leaves alone: there is nothing to fortify.
             "web engine module": (module_path(), ["--nofortify"]),
         }
+        # Debian 13's check looks for branch protection as well, whose marks
+        # the linker drops for the same reason.
+        usage = th.run(["hardening-check", "--help"], check=False).stdout
+        unmarked = ["--nocfprotection"] + (["--nobranchprotection"] if "--nobranchprotection" in usage else [])
         for row, (path, skipped) in rows.items():
             with self.subTest(row):
-                result = th.run(["hardening-check", "--nocfprotection"] + skipped + [installed(path)], check=False)
+                result = th.run(["hardening-check"] + unmarked + skipped + [installed(path)], check=False)
                 self.assertEqual(result.returncode, 0, "hardening-check:\n" + result.stdout + result.stderr)
 
     def test_copyright_and_changelog(self):
@@ -340,9 +347,16 @@ class InstalledProgramTest(th.TestCase):
         self.assertTrue(self.harness.server.wait_requests(1, 20, lambda r: "Host: " + GUIDE_HOST in r["headers"]),
                         "the browser window asked the server for no page")
 
+        # Told apart by device and inode: the program runs in the network
+        # namespace's own mount namespace, whose paths /proc may write from
+        # another root (in a chroot, the machine's).
         with open("/proc/%d/maps" % app.pid) as f:
-            loaded = {line.split()[-1] for line in f if "tarnelo_webengine" in line}
-        self.assertEqual(loaded, {module}, "web engine module loaded from elsewhere")
+            mapped = [line.split() for line in f if "tarnelo_webengine" in line]
+        loaded = {(tuple(int(part, 16) for part in fields[3].split(":")), int(fields[4])) for fields in mapped}
+        status = os.stat(module)
+        self.assertEqual(loaded, {((os.major(status.st_dev), os.minor(status.st_dev)), status.st_ino)},
+                         "web engine module loaded from elsewhere than %s: %s"
+                         % (module, sorted({fields[-1] for fields in mapped})))
         th.wait_until(lambda: False, 1)  # let the page paint for the picture
         self.harness.save_screenshot("package_installed")
 
