@@ -1,6 +1,6 @@
 #include "app/frame.h"
 
-#include "app/enginemodule.h"
+#include "app/moduleloader.h"
 #include "app/sandboxcheck.h"
 #include "app/webaccessibility.h"
 #include "platform/skinstyle.h"
