@@ -88,7 +88,7 @@ void Frame::loadStartupWindow()
     auto *launcher = new LauncherWindow(bannerJpegBytes(), bannerJpegAt2xBytes());
     m_launcher = launcher;
     connect(launcher, &LauncherWindow::created, this, &Frame::handleLauncherCreated);
-    connect(launcher, &LauncherWindow::destroying, this, &Frame::handleLauncherDestroying);
+    connect(launcher, &LauncherWindow::closing, this, &Frame::handleLauncherDestroying);
     bindGuideButtons(*launcher, *m_browser);
     addLoadedWindow(launcher);
     launcher->present();

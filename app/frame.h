@@ -5,8 +5,9 @@
 // when the browser window is first needed) and the one global text, and ends
 // the program in order: windows, clean-up, web engine, process.
 //
-// Closing the launcher ends the program: its `destroying` event calls
-// endProgram(0), which does not return.
+// Closing the launcher ends the program: its `closing` signal, raised just
+// before the window goes, reaches handleLauncherDestroying, which calls
+// endProgram(0); that does not return.
 
 #include "app/responseslot.h"
 #include "launcher/launcherwindow.h"
