@@ -9,7 +9,7 @@
 // before the window goes, reaches handleLauncherDestroying, which calls
 // endProgram(0); that does not return.
 
-#include "app/responseslot.h"
+#include "app/lastresponsetext.h"
 #include "launcher/launcherwindow.h"
 
 #include <QList>
@@ -67,7 +67,7 @@ private:
     QList<QPointer<QWidget>> m_loadedWindows;
     QPointer<LauncherWindow> m_launcher;
     BrowserWindowController *m_browser = nullptr;
-    GlobalResponseSlot m_lastResponse; // the engine writes it: declared first, so it outlives the engine
+    GlobalLastResponse m_lastResponse; // the engine writes it: declared first, so it outlives the engine
     std::unique_ptr<BrowserModule> m_module;
 };
 

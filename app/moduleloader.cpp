@@ -57,7 +57,7 @@ QString reinstallAdvice()
 
 } // namespace
 
-std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseSlot &lastResponse)
+std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseAccess &lastResponse)
 {
     // The library stays loaded for the life of the process.
     QLibrary library(findModule());

@@ -2,7 +2,7 @@
 // replaced by a recorder, so what endProgram did can be looked at afterwards.
 
 #include "app/frame.h"
-#include "app/responseslot.h"
+#include "app/lastresponsetext.h"
 #include "platform/skinstyle.h"
 #include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
@@ -158,8 +158,8 @@ void TestFrame::closingLauncherWithBrowserOpen()
 void TestFrame::browserWindowClosedAndReopened()
 {
     FrameFixture f;
-    GlobalResponseSlot slot;
-    slot.assign(QStringLiteral("last answer"));
+    GlobalLastResponse lastResponse;
+    lastResponse.assign(QStringLiteral("last answer"));
     f.frame.launcher()->button(QStringLiteral("按钮7"))->click();
     QPointer<QWidget> first = f.frame.browser()->window();
     QVERIFY(first);
@@ -171,7 +171,7 @@ void TestFrame::browserWindowClosedAndReopened()
     f.frame.launcher()->button(QStringLiteral("按钮2"))->click();
     QVERIFY(f.frame.browser()->window());
     QCOMPARE(f.frame.loadedWindows().size(), 2);
-    QCOMPARE(slot.read(), QStringLiteral("last answer"));
+    QCOMPARE(lastResponse.read(), QStringLiteral("last answer"));
     f.frame.launcher()->close();
 }
 
@@ -214,11 +214,11 @@ void TestFrame::globalReleasedByCleanup()
 {
     FrameFixture f;
     QVERIFY(!lastResponseTextHeld());
-    GlobalResponseSlot().assign(QStringLiteral("x"));
+    GlobalLastResponse().assign(QStringLiteral("x"));
     QVERIFY(lastResponseTextHeld());
     f.frame.launcher()->close();
     QVERIFY(!lastResponseTextHeld());
-    QCOMPARE(GlobalResponseSlot().read(), QString());
+    QCOMPARE(GlobalLastResponse().read(), QString());
 }
 
 int main(int argc, char *argv[])
