@@ -8,7 +8,7 @@
 #include "browser/browsermodule.h"
 #include "browser/browserwindowcontroller.h"
 #include "launcher/bannerimage.h"
-#include "launcher/guidebuttons.h"
+#include "launcher/launcherbuttons.h"
 #include "launcher/launcherwindow.h"
 
 #include <QApplication>
@@ -89,7 +89,7 @@ void Frame::loadStartupWindow()
     m_launcher = launcher;
     connect(launcher, &LauncherWindow::created, this, &Frame::handleLauncherCreated);
     connect(launcher, &LauncherWindow::closing, this, &Frame::handleLauncherDestroying);
-    bindGuideButtons(*launcher, *m_browser);
+    bindLauncherButtons(*launcher, *m_browser);
     addLoadedWindow(launcher);
     launcher->present();
 }

@@ -8,7 +8,7 @@
 #include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
 #include "core/lastresponseaccess.h"
-#include "launcher/guidebuttons.h"
+#include "launcher/launcherbuttons.h"
 #include "resources/windowdefinitions.h"
 #include "webengine/browserbox.h"
 #include "webengine/browserwindow.h"
