@@ -14,6 +14,7 @@
 #include <QApplication>
 
 #include <filesystem>
+#include <utility>
 
 namespace tarnelo {
 
@@ -75,6 +76,8 @@ void Frame::initGlobals()
 
 void Frame::registerCleanup(std::function<void()> routine)
 {
+    if (std::exchange(m_cleanupRegistered, true))
+        return;
     m_cleanup = std::move(routine);
 }
 

@@ -41,6 +41,9 @@ public:
     int runProgram();
 
     void initGlobals();
+    // The clean-up slot holds one routine and is filled once: a later call is
+    // refused and leaves the first routine in place. The end sequence runs it
+    // at most once.
     void registerCleanup(std::function<void()> routine);
     static void releaseGlobals();
     void loadStartupWindow();
@@ -62,6 +65,7 @@ private:
 
     EndProcess m_endProcess;
     std::function<void()> m_cleanup;
+    bool m_cleanupRegistered = false;
     bool m_loopRunning = false;
     bool m_ending = false;
     QList<QPointer<QWidget>> m_loadedWindows;

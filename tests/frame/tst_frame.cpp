@@ -89,6 +89,7 @@ private Q_SLOTS:
     void launcherLoadedSkinnedAndShown();
     void engineLoadedOnlyForTheBrowser();
     void closingLauncherEndsOnce();
+    void cleanupRegisteredOnce();
     void closingLauncherWithBrowserOpen();
     void browserWindowClosedAndReopened();
     void closingLauncherDuringHeldRequest();
@@ -137,6 +138,22 @@ void TestFrame::closingLauncherEndsOnce()
     // A second request to end (the fallback after the loop) runs no clean-up again.
     f.frame.endProgram(0);
     QCOMPARE(f.cleanups, 1);
+    QCOMPARE(f.recorder.exitCodes, (QList<int>{0, 0}));
+}
+
+void TestFrame::cleanupRegisteredOnce()
+{
+    FrameFixture f;
+    // The slot was filled by the fixture: a second routine is refused, before
+    // the end and after it, when the slot has been emptied.
+    int refused = 0;
+    f.frame.registerCleanup([&refused] { ++refused; });
+    f.frame.launcher()->close();
+    QCOMPARE(f.cleanups, 1);
+    f.frame.registerCleanup([&refused] { ++refused; });
+    f.frame.endProgram(0);
+    QCOMPARE(f.cleanups, 1);
+    QCOMPARE(refused, 0);
     QCOMPARE(f.recorder.exitCodes, (QList<int>{0, 0}));
 }
 
