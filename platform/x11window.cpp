@@ -369,6 +369,25 @@ bool isFrameReport(const void *message, std::uint32_t window, std::uint32_t draw
     return client->type == drawnAtom || client->type == timingsAtom;
 }
 
+void writeName(std::uint32_t window, const QString &name)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    // Qt hands Xlib the name's UTF-8 bytes as text in the C library's locale,
+    // which garbles it under another encoding (zh_CN.GBK). UTF8_STRING reads
+    // the same for readers in every locale (Xlib converts it); COMPOUND_TEXT
+    // does not: its form follows the writer's locale, and a reader in GBK
+    // cannot read the form made in a UTF-8 one, where newer Qt moves a process
+    // started in another.
+    const bool latin1 = std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() <= 0xff; });
+    const QByteArray bytes = latin1 ? name.toLatin1() : name.toUtf8();
+    const xcb_atom_t type = latin1 ? xcb_atom_t(XCB_ATOM_STRING) : atom(c, "UTF8_STRING");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, type, 8, uint32_t(bytes.size()),
+                        bytes.constData());
+    xcb_flush(c);
+}
+
 void flush()
 {
     if (xcb_connection_t *c = x11Connection())
