@@ -4,9 +4,11 @@ window manager (tarnelo_harness re-exports all of it)."""
 
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
+import tempfile
 import zlib
 from dataclasses import dataclass
 
@@ -233,8 +235,11 @@ class PrivateDisplay:
     def __init__(self, screen, wm="openbox", resources=None):
         self.wm = wm
         self.xvfb = self.manager = None
-        command = run(["bash", "-c", 'source "$0"; tarnelo_wm_command "$1"', X11_SESSION, wm]).stdout.split()
+        # Where a manager that needs a configuration of its own gets it.
+        self.config = tempfile.mkdtemp(prefix="tarnelo-wm-")
         try:
+            command = run(["bash", "-c", 'source "$0"; tarnelo_wm_command "$1" "$2"', X11_SESSION, wm,
+                           self.config]).stdout.split()
             self._start_server(screen)
             if resources:
                 # What xrdb would load: the root window's RESOURCE_MANAGER.
@@ -286,3 +291,4 @@ class PrivateDisplay:
         if self.xvfb and self.xvfb.poll() is None:
             self.xvfb.terminate()
             self.xvfb.wait()
+        shutil.rmtree(self.config, ignore_errors=True)
