@@ -44,6 +44,15 @@ WindowPlacer::WindowPlacer(QWidget *window, const PixelRect &outer) : QObject(wi
     m_frameTimingsAtom = x11::atom("_NET_WM_FRAME_TIMINGS");
     m_frameCounter = x11::beginFirstFrame(m_id);
     m_managed = x11::windowManagerPresent();
+    if (m_managed) {
+        // The frame a manager answers with depends on the hints: icewm draws
+        // no resize handles around a window of a fixed size.
+        x11::writeFixedSizeHints(m_id, {outer.x, outer.y, outer.width, outer.height});
+        // Mapped, the window stays out of sight until it rests at its place:
+        // kwin tells its frame only once it has mapped the window.
+        x11::setShownByCompositor(m_id, false);
+        m_hidden = true;
+    }
     const std::optional<FrameExtents> frame = m_managed ? x11::askFrameBeforeMapping(m_id) : FrameExtents{};
     ask(m_placement.start(outer, frame));
     window->installEventFilter(this);
@@ -119,6 +128,10 @@ bool WindowPlacer::eventFilter(QObject *watched, QEvent *event)
         m_hintsStale = true;
         m_placement.shown();
         schedule();
+        // A manager that never says its frame, nor lets it be measured, gets
+        // the window shown all the same.
+        if (m_hidden)
+            QTimer::singleShot(unansweredMs, this, &WindowPlacer::showToCompositor);
     }
     // The window paints once it is exposed, and flushes what it painted to the
     // server after the paint events: the frame ends in the events after that.
@@ -174,11 +187,24 @@ void WindowPlacer::look()
     }
     if (const std::optional<PlacementRequest> request = m_placement.next()) {
         ask(*request);
-    } else if (m_hintsStale && mapped) {
+        return;
+    }
+    if (m_hintsStale && mapped) {
         m_hintsStale = false;
         x11::writeFixedSizeHints(m_id, clientOf(m_lastRequest));
         x11::flush();
     }
+    if (mapped && m_placement.readyToShow())
+        showToCompositor();
+}
+
+void WindowPlacer::showToCompositor()
+{
+    if (!m_hidden)
+        return;
+    m_hidden = false;
+    x11::setShownByCompositor(m_id, true);
+    x11::flush();
 }
 
 void WindowPlacer::endFirstFrame()

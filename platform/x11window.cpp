@@ -308,6 +308,20 @@ void writeFixedSizeHints(std::uint32_t window, const PixelRect &client)
     withdrawResizeAndMaximise(c, window);
 }
 
+void setShownByCompositor(std::uint32_t window, bool shown)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    const xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
+    if (shown) {
+        xcb_delete_property(c, window, opacity); // fully opaque, as if never set
+        return;
+    }
+    const uint32_t transparent = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, opacity, XCB_ATOM_CARDINAL, 32, 1, &transparent);
+}
+
 std::uint32_t beginFirstFrame(std::uint32_t window)
 {
     xcb_connection_t *c = x11Connection();
