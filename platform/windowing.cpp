@@ -1,5 +1,6 @@
 #include "platform/windowing.h"
 
+#include "platform/controlclip.h"
 #include "platform/windowplacer.h"
 #include "core/windowplacement.h"
 
@@ -55,10 +56,13 @@ void placeCentred(QWidget *window, const QSize &outerSize)
     window->setFixedSize(outerSize);
     window->setGeometry(QRect(scaledDown(outer.x, outer.y, scale), outerSize));
     new WindowPlacer(window, outer);
+    new ControlClip(window, outerSize.height());
 }
 
 void setOuterHeight(QWidget *window, int height)
 {
+    if (ControlClip *clip = ControlClip::of(window))
+        clip->setOuterHeight(height);
     if (WindowPlacer *placer = WindowPlacer::of(window))
         placer->setOuterHeight(scaledLength(height, scaleOf(window)));
     else
