@@ -4,25 +4,31 @@
 
 #include <QEvent>
 #include <QRegion>
+#include <QVariant>
 #include <QWidget>
 
 namespace tarnelo::windowing {
+namespace {
 
-ControlClip::ControlClip(QWidget *window, int outerHeight)
-    : QObject(window), m_window(window), m_outerHeight(outerHeight)
+constexpr char outerHeightProperty[] = "tarnelo_outerHeight";
+
+} // namespace
+
+ControlClip::ControlClip(QWidget *window) : QObject(window), m_window(window)
 {
     window->installEventFilter(this);
 }
 
-ControlClip *ControlClip::of(const QWidget *window)
+void ControlClip::setOuterHeight(QWidget *window, int outerHeight)
 {
-    return window ? window->findChild<ControlClip *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+    window->setProperty(outerHeightProperty, outerHeight);
 }
 
 bool ControlClip::eventFilter(QObject *watched, QEvent *event)
 {
     // The controls exist once the window is shown; the client area changes
-    // size when the frame is known and when the window is made taller.
+    // size when the frame is known and when the window is made taller, and
+    // a new height is applied once the client area has it.
     if (watched == m_window && (event->type() == QEvent::Show || event->type() == QEvent::Resize))
         apply();
     return false;
@@ -30,10 +36,14 @@ bool ControlClip::eventFilter(QObject *watched, QEvent *event)
 
 void ControlClip::apply()
 {
+    bool known = false;
+    const int outerHeight = m_window->property(outerHeightProperty).toInt(&known);
+    if (!known)
+        return;
     for (QWidget *control : m_window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (control->isWindow())
             continue;
-        const QRect visible = visiblePartOfControl(control->geometry(), m_outerHeight);
+        const QRect visible = visiblePartOfControl(control->geometry(), outerHeight);
         if (visible == control->rect())
             control->clearMask();
         else if (visible.isEmpty())

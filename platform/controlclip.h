@@ -14,16 +14,14 @@ namespace tarnelo::windowing {
 
 class ControlClip : public QObject
 {
-    Q_OBJECT
-
 public:
-    // `outerHeight` in Qt's units; belongs to the window.
-    ControlClip(QWidget *window, int outerHeight);
+    // Belongs to the window.
+    explicit ControlClip(QWidget *window);
 
-    // A new outer height, asked for: applied once the client area has it.
-    void setOuterHeight(int outerHeight) { m_outerHeight = outerHeight; }
-
-    static ControlClip *of(const QWidget *window);
+    // The outer height asked for last, in Qt's units, is kept on the window
+    // itself: the program and the web engine module each hold a copy of this
+    // code, and either may ask.
+    static void setOuterHeight(QWidget *window, int outerHeight);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -32,7 +30,6 @@ private:
     void apply();
 
     QWidget *m_window;
-    int m_outerHeight;
 };
 
 } // namespace tarnelo::windowing

@@ -56,13 +56,13 @@ void placeCentred(QWidget *window, const QSize &outerSize)
     window->setFixedSize(outerSize);
     window->setGeometry(QRect(scaledDown(outer.x, outer.y, scale), outerSize));
     new WindowPlacer(window, outer);
-    new ControlClip(window, outerSize.height());
+    ControlClip::setOuterHeight(window, outerSize.height());
+    new ControlClip(window);
 }
 
 void setOuterHeight(QWidget *window, int height)
 {
-    if (ControlClip *clip = ControlClip::of(window))
-        clip->setOuterHeight(height);
+    ControlClip::setOuterHeight(window, height);
     if (WindowPlacer *placer = WindowPlacer::of(window))
         placer->setOuterHeight(scaledLength(height, scaleOf(window)));
     else
