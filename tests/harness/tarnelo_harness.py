@@ -42,7 +42,7 @@ import unittest
 import weakref
 
 # The parts, re-exported so that tests name everything as th.<name>.
-from harness_display import Display, Geometry, Image, PrivateDisplay, Rect, Window  # noqa: F401
+from harness_display import Display, Geometry, Image, PlaceWatch, PrivateDisplay, Rect, Sighting, Window  # noqa: F401
 from harness_namespace import AccessibilityBus, HttpServer, Namespace, sweep_stale_namespaces  # noqa: F401
 from harness_process import (HERE, NAME_PREFIX, SKIP_RETURN_CODE, X11_SESSION, Paths, Process, Skip,  # noqa: F401
                              StandInDesktop, lines_of, paths, run, wait_until)
