@@ -20,8 +20,11 @@ namespace tarnelo::windowing::x11 {
 namespace {
 
 // How long a window manager that offers _NET_REQUEST_FRAME_EXTENTS may take to
-// answer it before the window is shown anyway.
-constexpr auto frameAnswerWait = std::chrono::milliseconds(250);
+// answer it before the window is shown anyway. It answers within milliseconds
+// when idle; a busy one (icewm beside two busy loops) took more than 350 ms,
+// and a window mapped before the answer is seen at the wrong size by a manager
+// that does not composite.
+constexpr auto frameAnswerWait = std::chrono::milliseconds(1000);
 
 // Ends a local event loop when a property of one window changes: the window
 // manager's answer arrives as a PropertyNotify, which Qt's windows select.
