@@ -128,10 +128,6 @@ bool WindowPlacer::eventFilter(QObject *watched, QEvent *event)
         m_hintsStale = true;
         m_placement.shown();
         schedule();
-        // A manager that never says its frame, nor lets it be measured, gets
-        // the window shown all the same.
-        if (m_hidden)
-            QTimer::singleShot(unansweredMs, this, &WindowPlacer::showToCompositor);
     }
     // The window paints once it is exposed, and flushes what it painted to the
     // server after the paint events: the frame ends in the events after that.
@@ -159,6 +155,12 @@ void WindowPlacer::look()
     if (!client)
         return;
     const bool mapped = x11::viewable(m_id);
+    // A manager that never says its frame, nor lets it be measured, gets the
+    // window shown all the same, a while after it mapped it.
+    if (mapped && m_hidden && !m_showBound) {
+        m_showBound = true;
+        QTimer::singleShot(unansweredMs, this, &WindowPlacer::showToCompositor);
+    }
     if (m_managed) {
         if (std::optional<FrameExtents> frame = x11::reportedFrame(m_id, m_frameExtentsAtom))
             m_placement.frameSeen(*frame);

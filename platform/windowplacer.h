@@ -74,6 +74,7 @@ private:
     std::uint32_t m_frameExtentsAtom = 0;
     // Kept out of sight by a compositing manager until it rests at its place.
     bool m_hidden = false;
+    bool m_showBound = false;
     // The window's first frame, for a compositing manager (see
     // x11::beginFirstFrame): ended once the window has painted after mapping.
     std::uint32_t m_frameCounter = 0;
