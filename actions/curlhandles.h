@@ -2,33 +2,17 @@
 
 // Owners for libcurl's handles, so that every path out of a fetch frees them.
 
-#include <curl/curl.h>
+#include "core/cresource.h"
 
-#include <memory>
+#include <curl/curl.h>
 
 namespace tarnelo::curl {
 
-struct EasyCleanup {
-    void operator()(CURL *handle) const { curl_easy_cleanup(handle); }
-};
-struct SlistCleanup {
-    void operator()(curl_slist *list) const { curl_slist_free_all(list); }
-};
-struct ShareCleanup {
-    void operator()(CURLSH *share) const { curl_share_cleanup(share); }
-};
-struct FreeCleanup {
-    void operator()(char *text) const { curl_free(text); }
-};
-struct UrlCleanup {
-    void operator()(CURLU *url) const { curl_url_cleanup(url); }
-};
-
-using Easy = std::unique_ptr<CURL, EasyCleanup>;
-using Slist = std::unique_ptr<curl_slist, SlistCleanup>;
-using Share = std::unique_ptr<CURLSH, ShareCleanup>;
-using Url = std::unique_ptr<CURLU, UrlCleanup>;
-using String = std::unique_ptr<char, FreeCleanup>;
+using Easy = CResource<CURL, curl_easy_cleanup>;
+using Slist = CResource<curl_slist, curl_slist_free_all>;
+using Share = CResource<CURLSH, curl_share_cleanup>;
+using Url = CResource<CURLU, curl_url_cleanup>;
+using String = CResource<char, curl_free>;
 
 // Appends a copy of `line`; false (the list unchanged) when out of memory.
 bool append(Slist &list, const char *line);

@@ -40,6 +40,7 @@ HttpClient::~HttpClient() = default;
 
 QByteArray HttpClient::fetchBytes(const QByteArray &address, CookieStoreAccess *cookies)
 {
+    const std::weak_ptr<const void> client = m_lifetime;
     try {
         const std::optional<RequestAddress> split = splitRequestAddress(address);
         if (!split)
@@ -51,12 +52,16 @@ QByteArray HttpClient::fetchBytes(const QByteArray &address, CookieStoreAccess *
             return {};
         m_busy = true;
         QByteArray body = fetchWith(internet, *split, cookies);
+        if (client.expired())
+            return body;
         m_busy = false;
         startWaiting();
         return body;
     } catch (const std::exception &) {
-        m_busy = false;
-        startWaiting();
+        if (!client.expired()) {
+            m_busy = false;
+            startWaiting();
+        }
         return {}; // out of memory, no thread: a failure like any other
     }
 }
@@ -73,11 +78,15 @@ QByteArray HttpClient::fetchWith(const std::shared_ptr<InternetHandle> &internet
     // The baseline is what curl accepted, so only the answers' doing comes back.
     const std::vector<CookieRecord> before = transfer.jar();
     QByteArray body;
+    const std::weak_ptr<const void> client = m_lifetime;
     m_worker.run([&transfer, &body] { body = transfer.perform(); });
+    if (client.expired())
+        return body; // the program ended during the request: the cookie copy went with the client
     if (cookies) {
         CookieChanges changes = diffCookies(before, transfer.jar());
         std::erase_if(changes.setOrChanged,
                       [&](const CookieRecord &cookie) { return transfer.setWithUnreadableExpiry(cookie); });
+        capExpiries(changes.setOrChanged, QDateTime::currentSecsSinceEpoch());
         if (!changes.isEmpty())
             cookies->apply(changes);
     }

@@ -68,6 +68,9 @@ public:
     // One GET of `address` (its fragment cut). The request carries the cookies of
     // `cookies` (may be null) that belong to it; what the answers set, change or
     // expire is handed back through cookies->apply(), and only when something did.
+    // `cookies` lives at least as long as this client. Should the client be
+    // destroyed by the events dispatched meanwhile, neither it nor `cookies` is
+    // touched again and the answer is returned as it came.
     QByteArray fetchBytes(const QByteArray &address, CookieStoreAccess *cookies);
 
     // True while a fetch is out: events are dispatched then, and whatever they
@@ -79,6 +82,11 @@ public:
     // dropped): `start` may touch the client and what lives as long as it.
     void whenIdle(std::function<void()> start);
 
+    // Expires when this client is destroyed: a caller that dispatched events
+    // (a fetch does) looks here before it touches the client again, as closing
+    // the launcher in those events releases the client with the module.
+    std::weak_ptr<const void> lifetime() const { return m_lifetime; }
+
     // How often the process-long client handle was made: 1 once a fetch got that far.
     int internetHandlesOpened() const;
 
@@ -87,6 +95,8 @@ private:
     QByteArray fetchWith(const std::shared_ptr<InternetHandle> &internet, const RequestAddress &address,
                          CookieStoreAccess *cookies);
     void startWaiting();
+
+    std::shared_ptr<const void> m_lifetime = std::make_shared<bool>();
 
     HttpClientSettings m_settings;
     // Shared with the worker thread of the transfer that uses it, so that the

@@ -1,6 +1,7 @@
 #include "actions/httptransfer.h"
 
 #include "core/contentlength.h"
+#include "core/logaddress.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -13,6 +14,7 @@ namespace {
 
 // Why a request failed, for a user asking for help: off unless asked for,
 // QT_LOGGING_RULES="tarnelo.http.info=true". Written from the worker thread.
+// Addresses go in without their query's values (see core/logaddress.h).
 Q_LOGGING_CATEGORY(httpLog, "tarnelo.http", QtWarningMsg)
 
 constexpr char userAgent[] = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0)";
@@ -75,7 +77,7 @@ bool HttpTransfer::configure(const HttpClientSettings &settings, CURLSH *share, 
     // FORBID_REUSE: the connection ends with the fetch.
     // NOSIGNAL: no alarm() for name look-ups; SIGPIPE is ignored by the client.
     return configureLists(settings) && set(easy, CURLOPT_CURLU, m_url)
-        && (!curlWouldEncode(address.target) || set(easy, CURLOPT_REQUEST_TARGET, address.target.constData()))
+        && (!curlMayRewrite(address.target) || set(easy, CURLOPT_REQUEST_TARGET, address.target.constData()))
         && set(easy, CURLOPT_PATH_AS_IS, 1L) && set(easy, CURLOPT_PROTOCOLS_STR, "http,https")
         && set(easy, CURLOPT_FOLLOWLOCATION, 0L) && set(easy, CURLOPT_HTTP_VERSION, long(CURL_HTTP_VERSION_1_0))
         && set(easy, CURLOPT_USERAGENT, userAgent) && set(easy, CURLOPT_HTTPHEADER, m_headers.get())
@@ -126,7 +128,7 @@ QByteArray HttpTransfer::perform()
         // Each hop gets what is left of the request's time.
         const long left = long(duration_cast<milliseconds>(deadline - steady_clock::now()).count());
         if (left <= 0 || !set(m_easy.get(), CURLOPT_TIMEOUT_MS, left)) {
-            qCInfo(httpLog, "GET %s: out of time before the final answer", effectiveAddress().constData());
+            qCInfo(httpLog, "GET %s: out of time before the final answer", loggedAddress().constData());
             return {};
         }
         m_body.bytes.resize(0); // keeps the reserved room
@@ -140,19 +142,19 @@ QByteArray HttpTransfer::perform()
             return m_body.bytes;
         }
         if (redirects == maxRedirects || !follow(next)) {
-            qCInfo(httpLog, "GET %s: %s %s", effectiveAddress().constData(),
+            qCInfo(httpLog, "GET %s: %s %s", loggedAddress().constData(),
                    redirects == maxRedirects ? "too many redirects, the last to" : "redirect not followed, to",
-                   next.constData());
+                   addressForLog(next).constData());
             return {};
         }
     }
 }
 
-QByteArray HttpTransfer::effectiveAddress() const
+QByteArray HttpTransfer::loggedAddress() const
 {
     const char *address = nullptr;
     curl_easy_getinfo(m_easy.get(), CURLINFO_EFFECTIVE_URL, &address);
-    return address ? QByteArray(address) : QByteArray("(no address)");
+    return address ? addressForLog(address) : QByteArray("(no address)");
 }
 
 // A failed transfer with curl's own words and code; an answer that came, with
@@ -166,10 +168,10 @@ void HttpTransfer::logOutcome(CURLcode result) const
     if (result != CURLE_OK) {
         const char *words = m_errorText.front() ? m_errorText.data() : curl_easy_strerror(result);
         qCInfo(httpLog, "GET %s failed: %s (curl error %d, %s; HTTP status %ld, %lld bytes kept)",
-               effectiveAddress().constData(), words, int(result), curl_easy_strerror(result), status,
+               loggedAddress().constData(), words, int(result), curl_easy_strerror(result), status,
                qlonglong(m_body.bytes.size()));
     } else if (status < 200 || status >= 300) {
-        qCInfo(httpLog, "GET %s: HTTP status %ld (%lld bytes)", effectiveAddress().constData(), status,
+        qCInfo(httpLog, "GET %s: HTTP status %ld (%lld bytes)", loggedAddress().constData(), status,
                qlonglong(m_body.bytes.size()));
     }
 }
@@ -224,8 +226,9 @@ void HttpTransfer::readHeader(Body &body, QByteArrayView line)
         if (cookie->expires && curl_getdate(cookie->expires->constData(), nullptr) == -1)
             body.undatedCookies.push_back(*cookie);
     } else if (line.isEmpty() && redirectAddress(body.easy).isEmpty()) {
-        // The final answer's body follows: one read's worth is made room for, the
-        // rest grows as it arrives, up to the bound.
+        // The final answer's body follows, and its first read needs room.
+        // reserveBody() already made more (the bound, up to 64 MiB), so this asks
+        // for nothing new while that reserve stands.
         const qsizetype chunk = std::min<qsizetype>(chunkSizeFor(body.contentLength), qsizetype(body.limit));
         body.bytes.reserve(std::max<qsizetype>(chunk, body.bytes.size()));
     }

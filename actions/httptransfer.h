@@ -65,7 +65,8 @@ private:
     bool configureLists(const HttpClientSettings &settings);
     bool reserveBody();
     bool follow(const QByteArray &next);
-    QByteArray effectiveAddress() const;
+    // Where the transfer is, as the log writes it: the query without its values.
+    QByteArray loggedAddress() const;
     void logOutcome(CURLcode result) const;
 
     curl::Easy m_easy{curl_easy_init()};

@@ -19,10 +19,18 @@ void runIconAction(const QByteArray &address, HttpClient &client, CookieStoreAcc
             [address, &client, cookies, &lastResponse] { runIconAction(address, client, cookies, lastResponse); });
         return;
     }
+    // Closing the launcher in the events of a wait ends the program, which
+    // releases the client; when that returns (a test's end), the action ends here.
+    const std::weak_ptr<const void> clientAlive = client.lifetime();
     for (int pass = 1; pass <= actionPasses; ++pass) {
-        lastResponse.assign(bytesToText(client.fetchBytes(address, cookies)));
+        const QByteArray answer = client.fetchBytes(address, cookies);
+        if (clientAlive.expired())
+            return;
+        lastResponse.assign(bytesToText(answer));
         waitProcessingEvents(actionPassWaitMs);
         processPendingEvents();
+        if (clientAlive.expired())
+            return;
     }
     showInfoMessage(lastResponse.read());
 }

@@ -5,7 +5,8 @@
 // message box.
 //
 // Nothing here refers to a window: a handler started during a wait may close the
-// window whose button started the action (the action carries on to its report),
+// window whose button started the action (the action carries on to its report;
+// when the whole program ends, the action ends with the client it was given),
 // or press another action button, which then runs nested, report included,
 // before this one resumes. While a request is out, the windows repaint and
 // can be closed, but clicks and keys wait for the pass's wait (see

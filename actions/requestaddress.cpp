@@ -27,10 +27,12 @@ curl::Url parsedByCurl(const QByteArray &address)
 
 } // namespace
 
-bool curlWouldEncode(const QByteArray &target)
+bool curlMayRewrite(const QByteArray &target)
 {
-    const QByteArray path = target.left(target.indexOf('?'));
-    return std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7f; });
+    const qsizetype query = target.indexOf('?');
+    const QByteArray path = target.left(query);
+    return query == target.size() - 1
+        || std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7f; });
 }
 
 bool isWebAddress(const QByteArray &url)

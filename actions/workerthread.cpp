@@ -117,7 +117,7 @@ bool WorkerThread::startThread()
 void WorkerThread::run(const std::function<void()> &job)
 {
     if (!startThread()) {
-        job(); // no way to wait for a worker: the call blocks, as it always did
+        job(); // no thread to be had (no application, no eventfd): the call blocks right here
         return;
     }
     // Its own share: the events dispatched below may destroy this object (the

@@ -2,6 +2,7 @@
 
 #include "app/enginemodule.h"
 #include "app/sandboxcheck.h"
+#include "app/webaccessibility.h"
 #include "platform/skinstyle.h"
 #include "platform/windowing.h"
 #include "browser/browsermodule.h"
@@ -132,8 +133,10 @@ void Frame::endProgram(int exitCode)
 BrowserModule *Frame::browserModule()
 {
     // The engine ends the whole process when it cannot start its sandbox: ask first.
-    if (!m_module && !m_ending && webEngineSandboxCanStart())
+    if (!m_module && !m_ending && webEngineSandboxCanStart()) {
+        showWebPagesToAssistiveTechnology();
         m_module = loadBrowserModule(m_lastResponse);
+    }
     return m_module.get();
 }
 

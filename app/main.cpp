@@ -59,7 +59,7 @@ void keepOffAutolaunchedSessionBus()
     if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
         return;
     const QByteArray runtimeDir = qgetenv("XDG_RUNTIME_DIR");
-    struct stat userBus {};
+    struct stat userBus = {};
     if (!runtimeDir.isEmpty() && stat((runtimeDir + "/bus").constData(), &userBus) == 0 && S_ISSOCK(userBus.st_mode)
         && userBus.st_uid == getuid())
         return;

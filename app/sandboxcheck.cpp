@@ -27,15 +27,15 @@ EngineStart thisProcess()
 
 QString why(SandboxRefusal refusal)
 {
-    return refusal == SandboxRefusal::Root
-        ? QCoreApplication::translate("tarnelo::SandboxCheck",
-                                      "Tarnelo is running as root, and its web engine does not start its sandbox, "
-                                      "which keeps web pages apart from the rest of the system, as root.")
-        : QCoreApplication::translate(
-            "tarnelo::SandboxCheck",
-            "Tarnelo was started with changed user or group ids (set-user-ID or set-group-ID), "
-            "and its web engine does not start its sandbox, which keeps web pages apart from "
-            "the rest of the system, that way.");
+    if (refusal == SandboxRefusal::Root)
+        return QCoreApplication::translate("tarnelo::SandboxCheck",
+                                           "Tarnelo is running as root, and its web engine does not start its sandbox, "
+                                           "which keeps web pages apart from the rest of the system, as root.");
+    return QCoreApplication::translate(
+        "tarnelo::SandboxCheck",
+        "Tarnelo was started with changed user or group ids (set-user-ID or set-group-ID), "
+        "and its web engine does not start its sandbox, which keeps web pages apart from "
+        "the rest of the system, that way.");
 }
 
 QString whatToDo(SandboxRefusal refusal)

@@ -44,8 +44,8 @@ void BrowserWindowController::showNotice(const QString &text)
 
 void BrowserWindowController::setBrowserWindowHeight(int height)
 {
-    if (m_window)
-        windowing::setOuterHeight(m_window, clampBrowserHeight(height));
+    if (BrowserWindowHandle *window = openWindow())
+        window->setOuterHeight(clampBrowserHeight(height));
 }
 
 } // namespace tarnelo

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the launcher's side holds of one browser window that the web engine
-// module built: its top-level widget and the two things it is told after that.
+// module built: its top-level widget and the three things it is told after that.
 
 #include <QByteArray>
 #include <QString>
@@ -21,6 +21,8 @@ public:
     // Starts navigating to `address`; returns at once.
     virtual void navigate(const QByteArray &address) = 0;
     virtual void showNotice(const QString &text) = 0;
+    // A new outer height, frame included; width and top-left corner stay.
+    virtual void setOuterHeight(int height) = 0;
 
 protected:
     ~BrowserWindowHandle() = default; // never deleted through this interface

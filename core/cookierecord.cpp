@@ -124,4 +124,17 @@ CookieChanges diffCookies(const std::vector<CookieRecord> &before, const std::ve
     return changes;
 }
 
+qint64 cappedExpiry(qint64 now)
+{
+    return (now + maxCookieLifetimeSecs + 30) / 60 * 60;
+}
+
+void capExpiries(std::vector<CookieRecord> &cookies, qint64 now)
+{
+    for (CookieRecord &cookie : cookies) {
+        if (cookie.expiry > now + maxCookieLifetimeSecs)
+            cookie.expiry = cappedExpiry(now);
+    }
+}
+
 } // namespace tarnelo

@@ -63,4 +63,18 @@ std::optional<CookieRecord> fromNetscapeLine(const QByteArray &line, qint64 now)
 // What turned `before` into `after`, matched by name, domain and path.
 CookieChanges diffCookies(const std::vector<CookieRecord> &before, const std::vector<CookieRecord> &after);
 
+// The longest a cookie that an answer sets is kept: 400 days, as browsers
+// (Chromium since 104) and libcurl 8 hold it. libcurl 7 keeps any expiry, so
+// the program caps what it hands to the browser itself, and the browser holds
+// the same expiry whichever libcurl the program runs on.
+inline constexpr qint64 maxCookieLifetimeSecs = qint64(400) * 24 * 60 * 60;
+
+// The expiry of a persistent cookie that ends later than the longest lifetime
+// from `now`: that moment, rounded to the nearest minute, as libcurl 8 writes it.
+qint64 cappedExpiry(qint64 now);
+
+// Each persistent cookie ending later than the longest lifetime from `now`
+// ends at cappedExpiry(now); the others, session cookies among them, stay.
+void capExpiries(std::vector<CookieRecord> &cookies, qint64 now);
+
 } // namespace tarnelo

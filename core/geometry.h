@@ -15,6 +15,10 @@ constexpr int centredOrigin(int screenLength, int windowLength)
 
 QRect centredOuterRect(int screenWidth, int screenHeight, int width, int height);
 
+// Device pixels (X11's count) as Qt counts them at scale factor `scale`,
+// rounded to the nearest; halves round away from zero.
+int deviceToQt(int devicePixels, double scale);
+
 // The tallest the browser window is ever made. Window coordinates are signed
 // 16-bit numbers in the X protocol (as they were in the window system the
 // program was first written for), so a window much taller than 32767 could not

@@ -1,8 +1,10 @@
 #pragma once
 
-// The public host of each service, as the QQ 2012 client's users knew them.
-// One host per server; every address that names a server uses the same constant,
-// and the network tests resolve exactly this list to loopback.
+// The public host of each service, as the QQ 2012 client's users knew them,
+// one per server. The window table writes its addresses as whole literals, so
+// the hosts inside them are not these constants: tests/clickactions checks that
+// every address's host is listed here and every listed host used, and the
+// network tests resolve exactly this list to loopback.
 
 #include <array>
 #include <string_view>

@@ -4,11 +4,15 @@
 
 namespace tarnelo {
 
-std::uint32_t tickCount()
+std::int64_t monotonicMs()
 {
     using namespace std::chrono;
-    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
-    return static_cast<std::uint32_t>(ms);
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::uint32_t tickCount()
+{
+    return static_cast<std::uint32_t>(monotonicMs());
 }
 
 } // namespace tarnelo

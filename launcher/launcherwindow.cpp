@@ -14,7 +14,7 @@ LauncherWindow::LauncherWindow(QByteArray bannerJpeg, QByteArray bannerJpegAt2x)
     : m_banner(std::move(bannerJpeg), std::move(bannerJpegAt2x))
 {
     const WindowDefinition &design = launcherWindowDefinition();
-    windowing::prepareWindow(this, design);
+    m_placer = windowing::prepareWindow(this, design);
     createControls(design);
 }
 

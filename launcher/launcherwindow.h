@@ -15,6 +15,9 @@
 class QPushButton;
 
 namespace tarnelo {
+namespace windowing {
+class WindowPlacer;
+}
 
 struct WindowDefinition;
 
@@ -32,6 +35,7 @@ public:
     // The push buttons in tab order; nullptr for a name the window lacks.
     const QList<QPushButton *> &buttonsInTabOrder() const { return m_tabOrder; }
     QPushButton *button(const QString &controlName) const;
+    windowing::WindowPlacer *placer() const { return m_placer; }
 
 Q_SIGNALS:
     void created();
@@ -45,6 +49,7 @@ protected:
 private:
     void createControls(const WindowDefinition &design);
 
+    windowing::WindowPlacer *m_placer = nullptr;
     BannerImage m_banner;
     QList<QPushButton *> m_tabOrder;
     QPointer<QWidget> m_rememberedFocus;

@@ -101,11 +101,10 @@ void SkinStyle::drawButtonLabel(const QStyleOptionButton &button, QPainter *pain
         const QSize iconSize = pixmap.deviceIndependentSize().toSize();
         const int gap = button.text.isEmpty() ? 0 : 4;
         const int room = std::max(0, rect.width() - iconSize.width() - gap);
+        const QRect textRoom(0, 0, room, rect.height());
         const int textWidth = button.text.isEmpty()
             ? 0
-            : std::min(
-                painter->fontMetrics().boundingRect(QRect(0, 0, room, rect.height()), flags, button.text).width(),
-                room);
+            : std::min(painter->fontMetrics().boundingRect(textRoom, flags, button.text).width(), room);
         const int left = rect.x() + (rect.width() - iconSize.width() - gap - textWidth) / 2;
         painter->drawPixmap(QPoint(left, rect.y() + (rect.height() - iconSize.height()) / 2), pixmap);
         rect = QRect(left + iconSize.width() + gap, rect.y(), textWidth, rect.height());

@@ -87,13 +87,13 @@ private:
 
 } // namespace
 
-void prepareWindow(QWidget *window, const WindowDefinition &design)
+WindowPlacer *prepareWindow(QWidget *window, const WindowDefinition &design)
 {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setAttribute(Qt::WA_OpaquePaintEvent);
     prepareTopLevel(window, text(design.caption), design.minimiseButton);
     window->setFont(defaultGuiFont());
-    placeCentred(window, QSize(design.outerWidth, design.outerHeight));
+    return placeCentred(window, QSize(design.outerWidth, design.outerHeight));
 }
 
 QList<QWidget *> createControls(QWidget *window, const WindowDefinition &design, const ControlMaker &makeControl)

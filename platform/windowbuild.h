@@ -19,10 +19,13 @@ struct WindowDefinition;
 
 namespace tarnelo::windowing {
 
+class WindowPlacer;
+
 // Destroyed when closed; the definition's caption and frame buttons, the one
 // font, centred by its outer size; still hidden. It paints all of its
-// background itself (see paintBackground).
-void prepareWindow(QWidget *window, const WindowDefinition &design);
+// background itself (see paintBackground). Returns the window's placer (see
+// placeCentred).
+WindowPlacer *prepareWindow(QWidget *window, const WindowDefinition &design);
 
 // Makes a control of a kind other than a push button (the labels, the web box)
 // as a child of `window`.

@@ -2,6 +2,7 @@
 
 #include "platform/controlclip.h"
 #include "platform/windowplacer.h"
+#include "core/geometry.h"
 #include "core/windowplacement.h"
 
 #include <QFont>
@@ -19,7 +20,7 @@ namespace {
 
 QPoint scaledDown(int x, int y, double scale)
 {
-    return QPoint(int(std::lround(x / scale)), int(std::lround(y / scale)));
+    return QPoint(deviceToQt(x, scale), deviceToQt(y, scale));
 }
 
 } // namespace
@@ -41,7 +42,7 @@ void prepareTopLevel(QWidget *window, const QString &caption, bool minimiseButto
     window->setWindowIcon(applicationIcon());
 }
 
-void placeCentred(QWidget *window, const QSize &outerSize)
+WindowPlacer *placeCentred(QWidget *window, const QSize &outerSize)
 {
     // Every design length scales with Qt's factor; the centring is done in the
     // screen's own pixels, so an odd difference is not lost to the scaling.
@@ -55,25 +56,23 @@ void placeCentred(QWidget *window, const QSize &outerSize)
     // place exact.
     window->setFixedSize(outerSize);
     window->setGeometry(QRect(scaledDown(outer.x, outer.y, scale), outerSize));
-    new WindowPlacer(window, outer);
+    auto *placer = new WindowPlacer(window, outer); // owned by the window
     ControlClip::setOuterHeight(window, outerSize.height());
-    new ControlClip(window);
+    new ControlClip(window); // owned by the window
+    return placer;
 }
 
-void setOuterHeight(QWidget *window, int height)
+void setOuterHeight(WindowPlacer &placer, int height)
 {
-    ControlClip::setOuterHeight(window, height);
-    if (WindowPlacer *placer = WindowPlacer::of(window))
-        placer->setOuterHeight(scaledLength(height, scaleOf(window)));
-    else
-        window->setFixedHeight(std::max(1, height));
+    ControlClip::setOuterHeight(placer.window(), height);
+    placer.setOuterHeight(scaledLength(height, scaleOf(placer.window())));
 }
 
-QRect outerRect(const QWidget *window)
+QRect outerRect(const WindowPlacer &placer)
 {
-    const WindowPlacer *placer = WindowPlacer::of(window);
-    const PixelRect outer = placer ? placer->outerRect() : PixelRect{};
-    const PixelRect client = placer ? placer->clientRect() : PixelRect{};
+    const QWidget *window = placer.window();
+    const PixelRect outer = placer.outerRect();
+    const PixelRect client = placer.clientRect();
     const double scale = scaleOf(window);
     const QPoint size = scaledDown(outer.width, outer.height, scale);
     // Until Qt has seen the window's last configure its widgets are not laid

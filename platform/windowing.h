@@ -18,6 +18,8 @@ class QFont;
 
 namespace tarnelo::windowing {
 
+class WindowPlacer;
+
 // The whole primary screen, task bar included.
 QSize primaryScreenSize();
 
@@ -25,16 +27,19 @@ QSize primaryScreenSize();
 void prepareTopLevel(QWidget *window, const QString &caption, bool minimiseButton);
 
 // Places the hidden window, `outerSize` frame included, centred on the whole
-// primary screen.
-void placeCentred(QWidget *window, const QSize &outerSize);
+// primary screen. Returns its placer, which the window owns and keeps: the
+// window's code holds on to it, since the program and the web engine module
+// each link their own copy of this layer.
+WindowPlacer *placeCentred(QWidget *window, const QSize &outerSize);
 
-// The outer height changes (a design length, scaled like every other); width
-// and top-left corner stay, the window is neither activated nor raised.
-void setOuterHeight(QWidget *window, int height);
+// The placed window's outer height changes (a design length, scaled like every
+// other); width and top-left corner stay, the window is neither activated nor
+// raised.
+void setOuterHeight(WindowPlacer &placer, int height);
 
-// The window's rectangle, frame included, in Qt's units: the frame as the
-// window manager reports or draws it (none when there is no window manager).
-QRect outerRect(const QWidget *window);
+// The placed window's rectangle, frame included, in Qt's units: the frame as
+// the window manager reports or draws it (none when there is no window manager).
+QRect outerRect(const WindowPlacer &placer);
 
 // Opens a window that exists: restores it when minimised, else brings it to the
 // front and activates it.

@@ -1,9 +1,11 @@
 #include "platform/windowplacer.h"
 
 #include "platform/x11window.h"
+#include "core/geometry.h"
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWindow>
 #include <QWidget>
@@ -14,6 +16,10 @@
 
 namespace tarnelo::windowing {
 namespace {
+
+// What each window's placement saw and asked for (device pixels): a window
+// that is not where it belongs tells why with QT_LOGGING_RULES=tarnelo.placement.debug=true.
+Q_LOGGING_CATEGORY(placementLog, "tarnelo.placement", QtWarningMsg)
 
 // How long the window must be quiet before the placement looks at it, and how
 // long an answer to a request may take.
@@ -66,15 +72,10 @@ WindowPlacer::~WindowPlacer()
     x11::destroyCounter(m_frameCounter);
 }
 
-WindowPlacer *WindowPlacer::of(const QWidget *window)
-{
-    return window ? window->findChild<WindowPlacer *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 void WindowPlacer::setOuterHeight(int height)
 {
     if (!m_id) {
-        m_window->setFixedHeight(std::max(1, int(std::lround(height / scaleOf(m_window)))));
+        m_window->setFixedHeight(std::max(1, deviceToQt(height, scaleOf(m_window))));
         return;
     }
     // Where a placed window stands now (the user may just have moved it);
@@ -83,6 +84,8 @@ void WindowPlacer::setOuterHeight(int height)
     if (m_placement.state() != WindowPlacement::State::Placing)
         if (const std::optional<PixelRect> client = x11::clientRect(m_id))
             m_placement.configureSeen(*client);
+    qCDebug(placementLog, "window %u: client %d,%d %dx%d, %s, state %d", m_id, client->x, client->y, client->width,
+            client->height, mapped ? "viewable" : "not viewable", int(m_placement.state()));
     if (const std::optional<PlacementRequest> request = m_placement.setOuterHeight(height))
         ask(*request);
     else
@@ -162,11 +165,14 @@ void WindowPlacer::look()
         QTimer::singleShot(unansweredMs, this, &WindowPlacer::showToCompositor);
     }
     if (m_managed) {
-        if (std::optional<FrameExtents> frame = x11::reportedFrame(m_id, m_frameExtentsAtom))
+        std::optional<FrameExtents> frame = x11::reportedFrame(m_id, m_frameExtentsAtom);
+        if (!frame && mapped)
+            frame = x11::measuredFrame(m_id, *client);
+        if (frame) {
+            qCDebug(placementLog, "window %u: frame %d,%d,%d,%d", m_id, frame->left, frame->right, frame->top,
+                    frame->bottom);
             m_placement.frameSeen(*frame);
-        else if (mapped)
-            if (std::optional<FrameExtents> measured = x11::measuredFrame(m_id, *client))
-                m_placement.frameSeen(*measured);
+        }
     }
     m_placement.configureSeen(*client);
     // A compositing manager that sent a sync request with its configure shows
@@ -222,6 +228,8 @@ void WindowPlacer::ask(const PlacementRequest &request)
     if (!x11::available())
         return;
     m_lastRequest = request;
+    qCDebug(placementLog, "window %u: asks for client %d,%d %dx%d", m_id, request.clientX, request.clientY,
+            request.clientWidth, request.clientHeight);
     keepQtInStep(request);
     x11::writeFixedSizeHints(m_id, clientOf(request));
     // The position goes with every request: given a size alone, some managers
@@ -243,11 +251,10 @@ void WindowPlacer::keepQtInStep(const PlacementRequest &request)
     if (m_window->isVisible())
         return;
     const double scale = scaleOf(m_window);
-    const QSize size(std::max(1, int(std::lround(request.clientWidth / scale))),
-                     std::max(1, int(std::lround(request.clientHeight / scale))));
+    const QSize size(std::max(1, deviceToQt(request.clientWidth, scale)),
+                     std::max(1, deviceToQt(request.clientHeight, scale)));
     m_window->setFixedSize(size);
-    m_window->setGeometry(
-        QRect(QPoint(int(std::lround(request.clientX / scale)), int(std::lround(request.clientY / scale))), size));
+    m_window->setGeometry(QRect(QPoint(deviceToQt(request.clientX, scale), deviceToQt(request.clientY, scale)), size));
 }
 
 PixelRect deviceScreenRect()

@@ -18,15 +18,16 @@
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <cstdint>
-
-class QWidget;
 
 namespace tarnelo::windowing {
 
 class WindowPlacer : public QObject, public QAbstractNativeEventFilter
 {
+    Q_OBJECT
+
 public:
     // `window` is hidden and its native window exists; `outer` is in device
     // pixels. The placer belongs to the window.
@@ -41,7 +42,8 @@ public:
     PixelRect clientRect() const;
     PixelRect outerRect() const;
 
-    static WindowPlacer *of(const QWidget *window);
+    // The window it places.
+    QWidget *window() const { return m_window; }
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;
 

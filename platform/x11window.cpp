@@ -1,5 +1,7 @@
 #include "platform/x11window.h"
 
+#include "core/cresource.h"
+
 #include <QAbstractNativeEventFilter>
 #include <QEventLoop>
 #include <QGuiApplication>
@@ -59,11 +61,13 @@ private:
     const xcb_atom_t m_property;
 };
 
-struct FreeDeleter {
-    void operator()(void *p) const { std::free(p); }
-};
+// xcb's replies are malloc'ed and freed with free().
+void freeReply(void *reply)
+{
+    std::free(reply);
+}
 template <typename T>
-using XcbReply = std::unique_ptr<T, FreeDeleter>;
+using XcbReply = CResource<T, freeReply>;
 
 xcb_connection_t *x11Connection()
 {

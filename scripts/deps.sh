@@ -4,7 +4,7 @@
 # everything starts at once and never touches apt.
 
 tarnelo_packages=(
-    build-essential cmake ninja-build pkg-config git
+    build-essential cmake ninja-build pkgconf git
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins
     qt6-webengine-dev qt6-webengine-dev-tools libqt6webenginecore6-bin
     qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
@@ -22,7 +22,7 @@ tarnelo_lean_packages=()
 # bus, read with Debian's python3 and pyatspi); dbus-launch, so that the run
 # without a session bus meets the autolaunch it must not trigger.
 if [ -n "${tarnelo_test_tools:-}" ]; then
-    tarnelo_packages+=(procps strace desktop-file-utils clang libclang-rt-14-dev valgrind clang-format)
+    tarnelo_packages+=(procps strace desktop-file-utils clang libclang-rt-dev valgrind clang-format)
     # These come without their recommended packages: those of the desktops'
     # window managers and of devscripts would double the download and the time
     # apt takes, and the tests need none of them.
@@ -45,6 +45,23 @@ tarnelo_missing_packages() {
     done
 }
 
+# tarnelo_apt_update <apt-get command>...: the package lists, once no other
+# apt holds their lock (DPkg::Lock::Timeout waits for dpkg's lock only).
+tarnelo_apt_update() {
+    local i output
+    for i in $(seq 1 90); do
+        output=$("$@" update 2>&1) && return 0
+        if ! grep -q 'Could not get lock' <<<"$output"; then
+            printf '%s\n' "$output" >&2
+            return 1
+        fi
+        [ "$i" -eq 1 ] && echo "Waiting for another package manager to finish..." >&2
+        sleep 10
+    done
+    printf '%s\n' "$output" >&2
+    return 1
+}
+
 tarnelo_install_deps() {
     local missing lean
     missing=$(tarnelo_missing_packages "${tarnelo_packages[@]}")
@@ -52,15 +69,18 @@ tarnelo_install_deps() {
     [ -z "$missing$lean" ] && return 0
     local sudo=()
     [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    # A desktop that has just started is often busy with its automatic
+    # updates: apt waits for their lock (up to 15 minutes) instead of failing.
+    local apt=("${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -o DPkg::Lock::Timeout=900)
     echo "Installing missing packages:" $missing $lean
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -q || return 1
+    tarnelo_apt_update "${apt[@]}" || return 1
     # shellcheck disable=SC2086 # one word per package
     if [ -n "$missing" ]; then
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $missing || return 1
+        "${apt[@]}" install -y $missing || return 1
     fi
     # shellcheck disable=SC2086
     if [ -n "$lean" ]; then
-        "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $lean || return 1
+        "${apt[@]}" install -y --no-install-recommends $lean || return 1
     fi
 }
 

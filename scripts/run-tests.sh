@@ -6,7 +6,9 @@
 # does the window-manager test, which makes an X server of its own for each of
 # its managers, screens and scale factors. The long hostile-server,
 # held-request and package tests (label "side") run on a third. Then the
-# sanitizer build runs the unit tests and fuzz targets. Fails when any run fails.
+# sanitizer build runs the unit tests and fuzz targets (not with
+# TARNELO_SANITIZER_BUILD=0, as the Debian 13 run has it: see
+# run-tests-debian13.sh). Fails when any run fails.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -89,9 +91,12 @@ soak_job=$!
     >"$logs/side" 2>&1 &
 background+=($!)
 side_job=$!
-(renice -n 19 -p "$BASHPID" >/dev/null; sanitizer_build_and_fuzz) >"$logs/sanitizer" 2>&1 &
-background+=($!)
-sanitizer_job=$!
+sanitizer_job=
+if [ "${TARNELO_SANITIZER_BUILD:-1}" != 0 ]; then
+    (renice -n 19 -p "$BASHPID" >/dev/null; sanitizer_build_and_fuzz) >"$logs/sanitizer" 2>&1 &
+    background+=($!)
+    sanitizer_job=$!
+fi
 set +m
 
 set +e
@@ -112,13 +117,15 @@ raise_priority() {
         raise_priority "$child"
     done
 }
-raise_priority "$sanitizer_job"
-wait "$sanitizer_job"
-sanitized=$?
-echo "--- sanitizer build and fuzz targets"; cat "$logs/sanitizer"
-if [ "$sanitized" -eq 0 ]; then
-    sanitizer_tests || status=1
-else
-    status=1
+if [ -n "$sanitizer_job" ]; then
+    raise_priority "$sanitizer_job"
+    wait "$sanitizer_job"
+    sanitized=$?
+    echo "--- sanitizer build and fuzz targets"; cat "$logs/sanitizer"
+    if [ "$sanitized" -eq 0 ]; then
+        sanitizer_tests || status=1
+    else
+        status=1
+    fi
 fi
 exit "$status"

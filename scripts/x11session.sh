@@ -6,11 +6,15 @@
 tarnelo_x_pids=()
 tarnelo_wm_configs=()
 
-# Prints the first display number whose lock file and socket are both free.
+# Prints the first display number whose lock file and socket are both free,
+# the abstract socket included: that one belongs to the network namespace, so
+# a server run from a chroot with a /tmp of its own still holds it.
 tarnelo_free_display() {
-    local n
+    local n abstract
+    abstract=$(grep -o ' @/tmp/\.X11-unix/X[0-9]*$' /proc/net/unix 2>/dev/null || true)
     for n in $(seq 90 199); do
-        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ] &&
+            ! grep -qx " @/tmp/\.X11-unix/X$n" <<<"$abstract"; then
             echo "$n"
             return 0
         fi

@@ -1,9 +1,11 @@
 #include "webengine/browserpage.h"
 
+#include "core/tickcount.h"
+
 #include <QDesktopServices>
 #include <QWebEngineNewWindowRequest>
 
-#include <chrono>
+#include <cstdint>
 
 namespace tarnelo {
 
@@ -16,8 +18,7 @@ BrowserPage::BrowserPage(QWebEngineProfile *profile, QObject *parent) : QWebEngi
 
 void BrowserPage::handToDesktop(const QWebEngineNewWindowRequest &request)
 {
-    using namespace std::chrono;
-    const auto now = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    const std::int64_t now = monotonicMs();
     HandoffGate &gate = request.isUserInitiated() ? m_clicked : m_scripted;
     // A request that is not handed over is dropped: no window opens for it.
     if (gate.admit(now))

@@ -1,6 +1,7 @@
 #include "webengine/browserwindow.h"
 
 #include "platform/windowbuild.h"
+#include "platform/windowing.h"
 #include "resources/windowdefinitions.h"
 #include "webengine/browserbox.h"
 #include "webengine/noticelabel.h"
@@ -14,7 +15,7 @@ namespace tarnelo {
 BrowserWindow::BrowserWindow(QWebEngineProfile *profile)
 {
     const WindowDefinition &design = browserWindowDefinition();
-    windowing::prepareWindow(this, design);
+    m_placer = windowing::prepareWindow(this, design);
     createControls(design, profile);
 }
 
@@ -37,6 +38,11 @@ void BrowserWindow::navigate(const QByteArray &address)
 void BrowserWindow::showNotice(const QString &text)
 {
     m_notice->setText(text);
+}
+
+void BrowserWindow::setOuterHeight(int height)
+{
+    windowing::setOuterHeight(*m_placer, height);
 }
 
 QPushButton *BrowserWindow::actionButton(const QString &controlName) const

@@ -16,6 +16,9 @@ class QPushButton;
 class QWebEngineProfile;
 
 namespace tarnelo {
+namespace windowing {
+class WindowPlacer;
+}
 
 class BrowserBox;
 class NoticeLabel;
@@ -31,11 +34,13 @@ public:
     QWidget *widget() override { return this; }
     void navigate(const QByteArray &address) override;
     void showNotice(const QString &text) override;
+    void setOuterHeight(int height) override;
 
     BrowserBox *browserBox() const { return m_box; }
     NoticeLabel *notice() const { return m_notice; }
     // nullptr for a name the window lacks.
     QPushButton *actionButton(const QString &controlName) const;
+    windowing::WindowPlacer *placer() const { return m_placer; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,6 +48,7 @@ protected:
 private:
     void createControls(const WindowDefinition &design, QWebEngineProfile *profile);
 
+    windowing::WindowPlacer *m_placer = nullptr;
     BrowserBox *m_box = nullptr;
     NoticeLabel *m_notice = nullptr;
 };

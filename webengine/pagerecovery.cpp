@@ -1,12 +1,12 @@
 #include "webengine/pagerecovery.h"
 
+#include "core/tickcount.h"
+
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaEnum>
 #include <QTimer>
 #include <QWebEngineLoadingInfo>
-
-#include <chrono>
 
 namespace tarnelo {
 namespace {
@@ -27,12 +27,6 @@ const char *describe(QWebEnginePage::RenderProcessTerminationStatus status)
         return "was killed";
     }
     return "ended";
-}
-
-std::int64_t nowMs()
-{
-    using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 } // namespace
@@ -61,7 +55,7 @@ void PageRecovery::handleTermination(QWebEnginePage::RenderProcessTerminationSta
     const QUrl address = m_page->url();
     const RendererEnd end
         = status == QWebEnginePage::NormalTerminationStatus ? RendererEnd::Normal : RendererEnd::Abnormal;
-    const AfterRendererEnd next = m_restart.ended(end, nowMs());
+    const AfterRendererEnd next = m_restart.ended(end, monotonicMs());
     qCInfo(pageLog, "the renderer of %s %s (exit code %d)", qUtf8Printable(address.toDisplayString()), describe(status),
            exitCode);
     // The engine is still inside the signal's sender: act once it has returned.

@@ -52,8 +52,8 @@ BrowserWindowHandle *WebEngineModule::createBrowserWindow()
         const QByteArray address(control.address);
         // Queued: the clicked button's own handler returns before the action
         // starts its waits, during which the window may be closed and destroyed.
-        connect(
-            button, &QPushButton::clicked, this, [this, address] { runIconAction(address); }, Qt::QueuedConnection);
+        const auto run = [this, address] { runIconAction(address); };
+        connect(button, &QPushButton::clicked, this, run, Qt::QueuedConnection);
     }
     return window;
 }

@@ -83,7 +83,7 @@ void TestBrowserWindow::reopenWhileOpen()
     QCOMPARE(window(), first.data());
     QCOMPARE(browserWindowCount(), 1);
     QVERIFY(QTest::qWaitForWindowActive(window()));
-    QCOMPARE(windowing::outerRect(window()), QRect(100, 40, 716, 636));
+    QCOMPARE(windowing::outerRect(*window()->placer()), QRect(100, 40, 716, 636));
     QCOMPARE(window()->notice()->text(), row("按钮1").notice);
     QCOMPARE(window()->browserBox()->address(), row("按钮1").address);
 }
@@ -112,7 +112,7 @@ void TestBrowserWindow::revealAndGuideHeights()
 
     runLauncherButton(row("按钮1"), *m_controller); // keeps 700, replaces the notice
     QTest::qWait(200);
-    QCOMPARE(windowing::outerRect(window()), QRect(154, 66, 716, 700));
+    QCOMPARE(windowing::outerRect(*window()->placer()), QRect(154, 66, 716, 700));
     QCOMPARE(window()->notice()->text(), row("按钮1").notice);
 
     runLauncherButton(row("按钮8"), *m_controller); // keeps the notice
@@ -167,12 +167,12 @@ void TestBrowserWindow::heightClamped()
     m_controller->openBrowserWindow();
     QVERIFY(waitForOuter(designedRect));
     // The frame as this window manager draws it, caption and edges together.
-    const int frameHeight = windowing::outerRect(window()).height() - window()->height();
+    const int frameHeight = windowing::outerRect(*window()->placer()).height() - window()->height();
     m_controller->setBrowserWindowHeight(requested);
     // A window keeps one row of its own however low it is asked to be.
     QTRY_COMPARE(window()->height(), std::max(1, outerHeight - frameHeight));
     if (cornerKept)
-        QCOMPARE(windowing::outerRect(window()).topLeft(), designedRect.topLeft());
+        QCOMPARE(windowing::outerRect(*window()->placer()).topLeft(), designedRect.topLeft());
 }
 
 BROWSERWINDOW_TEST_MAIN(TestBrowserWindow)

@@ -86,10 +86,10 @@ protected:
     BrowserWindow *window() const { return qobject_cast<BrowserWindow *>(m_controller->window()); }
     bool waitForOuter(const QRect &outer) const
     {
-        if (QTest::qWaitFor([&] { return window() && windowing::outerRect(window()) == outer; }, 5000))
+        if (QTest::qWaitFor([&] { return window() && windowing::outerRect(*window()->placer()) == outer; }, 5000))
             return true;
         if (window())
-            qWarning() << "outer rectangle" << windowing::outerRect(window());
+            qWarning() << "outer rectangle" << windowing::outerRect(*window()->placer());
         return false;
     }
     // As the user drags it, some time after it opened: the frame's corner goes there.

@@ -3,6 +3,8 @@
 
 #include <QTest>
 
+#include <limits>
+
 using tarnelo::CookieChanges;
 using tarnelo::CookieRecord;
 
@@ -32,6 +34,8 @@ private Q_SLOTS:
     void readsBackWhatItWrites();
     void diffsCookieSets_data();
     void diffsCookieSets();
+    void capsExpiries_data();
+    void capsExpiries();
 };
 
 void TestCookieRecord::writesNetscapeLines_data()
@@ -168,6 +172,37 @@ void TestCookieRecord::diffsCookieSets()
     QCOMPARE(describe(changes.setOrChanged), describe(setOrChanged));
     QCOMPARE(describe(changes.removed), describe(removed));
     QCOMPARE(changes.isEmpty(), setOrChanged.empty() && removed.empty());
+}
+
+void TestCookieRecord::capsExpiries_data()
+{
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<qint64>("expiry");
+    QTest::addColumn<qint64>("kept");
+
+    // `now` is a whole minute, as is the longest lifetime.
+    const qint64 longest = now + tarnelo::maxCookieLifetimeSecs;
+    QTest::newRow("session cookie stays one") << now << qint64(0) << qint64(0);
+    QTest::newRow("tomorrow") << now << now + 86'400 << now + 86'400;
+    QTest::newRow("exactly 400 days") << now << longest << longest;
+    QTest::newRow("within 400 days, off the minute") << now + 29 << longest + 28 << longest + 28;
+    QTest::newRow("a second beyond") << now << longest + 1 << longest;
+    QTest::newRow("2031") << now << qint64(1'924'992'000) << longest;
+    QTest::newRow("as far as it goes") << now << std::numeric_limits<qint64>::max() << longest;
+    QTest::newRow("29 s past a minute: rounded down") << now + 29 << longest + 3600 << longest;
+    QTest::newRow("30 s past a minute: rounded up") << now + 30 << longest + 3600 << longest + 60;
+    QTest::newRow("rounded down below the asked expiry") << now + 29 << longest + 30 << longest;
+}
+
+void TestCookieRecord::capsExpiries()
+{
+    QFETCH(qint64, at);
+    QFETCH(qint64, expiry);
+    QFETCH(qint64, kept);
+    const CookieRecord a = withFlags(cookie("a", "1", ".qq.com"), false, true, expiry);
+    std::vector<CookieRecord> cookies{a, cookie("b", "2", "qq.com")};
+    tarnelo::capExpiries(cookies, at);
+    QCOMPARE(describe(cookies), describe({withFlags(a, false, true, kept), cookie("b", "2", "qq.com")}));
 }
 
 QTEST_GUILESS_MAIN(TestCookieRecord)

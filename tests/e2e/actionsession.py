@@ -309,3 +309,56 @@ def rss_kib(pid):
     except OSError:
         pass
     return 0
+
+
+def descendants(pid):
+    """Process ids below pid."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if entry.isdigit():
+            try:
+                with open("/proc/%s/stat" % entry) as f:
+                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
+            except (OSError, IndexError, ValueError):
+                continue
+            children.setdefault(parent, []).append(int(entry))
+    found, todo = [], [pid]
+    while todo:
+        for child in children.get(todo.pop(), []):
+            found.append(child)
+            todo.append(child)
+    return found
+
+
+def renderers(pid):
+    """The web engine's renderer processes of the program with that pid."""
+    result = []
+    for child in descendants(pid):
+        try:
+            with open("/proc/%d/cmdline" % child, "rb") as f:
+                if b"--type=renderer" in f.read().replace(b"\0", b" ").split():
+                    result.append(child)
+        except OSError:
+            pass
+    return result
+
+
+class Traced:
+    """The program under strace -f: the windows belong to the traced child, so
+    its pid is the one the session looks for."""
+
+    def __init__(self, process):
+        self.process = process
+        children = th.wait_until(lambda: self._children(process.pid), 10)
+        self.pid = children[0] if children else process.pid
+
+    @staticmethod
+    def _children(pid):
+        try:
+            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
+                return [int(c) for c in f.read().split()]
+        except OSError:
+            return []
+
+    def __getattr__(self, name):
+        return getattr(self.process, name)

@@ -16,7 +16,7 @@ import os
 import re
 
 import tarnelo_harness as th
-from actionsession import (ACTIONS, BROWSER, LAUNCHER, LOGIN_COOKIES, PASSES, START_TIMEOUT, ActionSession,
+from actionsession import (ACTIONS, BROWSER, LAUNCHER, LOGIN_COOKIES, PASSES, START_TIMEOUT, ActionSession, Traced,
                            cookies_of, lines_body, route_key)
 
 FOLDERS = ("HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_RUNTIME_DIR")
@@ -32,27 +32,6 @@ CALL = re.compile(r'^(\d+)\s+(open|openat|creat|rename|mkdir|execve)\((?:AT_FDCW
 # The programs a session may start: the program itself and the engine's helpers.
 STARTED = re.compile(r"(^|/)(tarnelo|QtWebEngineProcess)$")
 WRITING = re.compile(r"O_WRONLY|O_RDWR|O_CREAT|O_TRUNC|O_APPEND")
-
-
-class Traced:
-    """The program under strace -f: the windows belong to the traced child, so
-    its pid is the one the session looks for."""
-
-    def __init__(self, process):
-        self.process = process
-        children = th.wait_until(lambda: self._children(process.pid), 10)
-        self.pid = children[0] if children else process.pid
-
-    @staticmethod
-    def _children(pid):
-        try:
-            with open("/proc/%d/task/%d/children" % (pid, pid)) as f:
-                return [int(c) for c in f.read().split()]
-        except OSError:
-            return []
-
-    def __getattr__(self, name):
-        return getattr(self.process, name)
 
 
 def writes(trace_path):

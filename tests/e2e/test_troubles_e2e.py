@@ -16,7 +16,7 @@ import xml.etree.ElementTree as ElementTree
 
 import tarnelo_harness as th
 from actionsession import (BROWSER, GUIDE_BUTTON, LAUNCHER, LOGIN_COOKIES, LOGIN_HOST, LOGIN_PATH, PASSES,
-                           START_TIMEOUT, ActionSession, cookies_of, lines_body, login_route, route_key)
+                           START_TIMEOUT, ActionSession, cookies_of, lines_body, login_route, renderers, route_key)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TRANSLATIONS = os.path.join(HERE, "..", "..", "resources", "translations")
@@ -65,38 +65,6 @@ def translated(language, source):
         if message.findtext("source") == source:
             return message.findtext("translation")
     raise KeyError(source)
-
-
-def descendants(pid):
-    """Process ids below pid."""
-    children = {}
-    for entry in os.listdir("/proc"):
-        if entry.isdigit():
-            try:
-                with open("/proc/%s/stat" % entry) as f:
-                    parent = int(f.read().rsplit(")", 1)[1].split()[1])
-            except (OSError, IndexError, ValueError):
-                continue
-            children.setdefault(parent, []).append(int(entry))
-    found, todo = [], [pid]
-    while todo:
-        for child in children.get(todo.pop(), []):
-            found.append(child)
-            todo.append(child)
-    return found
-
-
-def renderers(pid):
-    """The web engine's renderer processes of the program with that pid."""
-    result = []
-    for child in descendants(pid):
-        try:
-            with open("/proc/%d/cmdline" % child, "rb") as f:
-                if b"--type=renderer" in f.read().replace(b"\0", b" ").split():
-                    result.append(child)
-        except OSError:
-            pass
-    return result
 
 
 def coloured_login_route(colour):

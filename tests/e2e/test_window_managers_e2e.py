@@ -154,8 +154,8 @@ class WindowManagerTest(ActionSession):
             return self.placed_close_to(geometry.frame, geometry.extents, expected, wm, tolerance, grown)
         th.wait_until(lambda: close_to(window.geometry()), PLACE_TIMEOUT, 0.1)
         geometry = window.geometry()
-        self.assertTrue(close_to(geometry), "%s: outer %s, expected %s (frame extents %s, under %s)"
-                        % (what, geometry.frame, expected, geometry.extents, wm))
+        self.assertTrue(close_to(geometry), "%s: outer %s, expected %s (frame extents %s, under %s); stderr:\n%s"
+                        % (what, geometry.frame, expected, geometry.extents, wm, self.app.stderr()[-3000:]))
         return geometry
 
     def assert_seen_only_placed(self, window, expected, wm, tolerance, what):
@@ -176,8 +176,9 @@ class WindowManagerTest(ActionSession):
             ok = look.extents is not None and self.placed_close_to(
                 look.frame, look.extents, expected, wm, tolerance)
             self.assertTrue(ok, "%s seen at %s (client %s, frame %s) %.0f ms after it was first seen, expected %s, "
-                            "under %s; every look: %s" % (what, look.frame, look.client, look.extents,
-                                                         look.ms - seen[0].ms, expected, wm, self.watch.log_path))
+                            "under %s; every look: %s; stderr:\n%s"
+                            % (what, look.frame, look.client, look.extents, look.ms - seen[0].ms, expected, wm,
+                               self.watch.log_path, self.app.stderr()[-3000:]))
 
     def wait_for_pixels(self, window, check, what):
         """Waits until `check(shot, client)` (a screenshot of the client area)
@@ -262,7 +263,8 @@ class WindowManagerTest(ActionSession):
             return frame.width, frame.height
         th.wait_until(lambda: size() == (placed.width, placed.height), PLACE_TIMEOUT, 0.1)
         self.assertEqual(size(), (placed.width, placed.height),
-                         "size after another client asked to resize it, under %s" % wm)
+                         "size after another client asked to resize it, under %s; stderr:\n%s"
+                         % (wm, self.app.stderr()[-3000:]))
 
     def assert_background_between_buttons(self, window, scale, timeout=PAINT_TIMEOUT):
         """The pixel between the buttons shows the background, once the program

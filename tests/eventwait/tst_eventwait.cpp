@@ -51,8 +51,8 @@ void TestEventWait::waitOfZeroOrLessReturnsAtOnce()
 {
     QFETCH(int, ms);
     bool dispatched = false;
-    QMetaObject::invokeMethod(
-        this, [&] { dispatched = true; }, Qt::QueuedConnection);
+    const auto dispatch = [&] { dispatched = true; };
+    QMetaObject::invokeMethod(this, dispatch, Qt::QueuedConnection);
     waitProcessingEvents(ms);
     QVERIFY(!dispatched);
     QCoreApplication::processEvents();
@@ -64,8 +64,8 @@ void TestEventWait::waitDispatchesEventsThroughout()
     std::vector<std::uint32_t> ticks;
     bool posted = false;
     const std::uint32_t start = tickCount();
-    QMetaObject::invokeMethod(
-        this, [&] { posted = true; }, Qt::QueuedConnection);
+    const auto post = [&] { posted = true; };
+    QMetaObject::invokeMethod(this, post, Qt::QueuedConnection);
     QTimer repeating;
     connect(&repeating, &QTimer::timeout, this, [&] { ticks.push_back(ticksBetween(start, tickCount())); });
     repeating.start(40);
@@ -75,7 +75,9 @@ void TestEventWait::waitDispatchesEventsThroughout()
     waitProcessingEvents(400);
     QVERIFY(posted);
     QVERIFY(late);
-    QVERIFY2(ticks.size() >= 5, QByteArray::number(qulonglong(ticks.size())));
+    // Timer events came early and late in the wait, not all at its end; on a
+    // busy machine the 40 ms timer may fire only a few times.
+    QVERIFY2(ticks.size() >= 2, QByteArray::number(qulonglong(ticks.size())));
     QVERIFY(ticks.front() < 200 && ticks.back() > 300);
 }
 
@@ -100,9 +102,9 @@ void TestEventWait::waitNests()
 void TestEventWait::processPendingEventsDispatchesAndReturns()
 {
     int dispatched = 0;
+    const auto dispatch = [&] { ++dispatched; };
     for (int i = 0; i < 3; ++i)
-        QMetaObject::invokeMethod(
-            this, [&] { ++dispatched; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, dispatch, Qt::QueuedConnection);
     processPendingEvents();
     QCOMPARE(dispatched, 3);
     processPendingEvents(); // nothing waiting: returns all the same

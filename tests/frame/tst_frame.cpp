@@ -7,12 +7,18 @@
 #include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
 #include "launcher/launcherwindow.h"
+#include "localhttpserver.h"
 
 #include <QApplication>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStyle>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <memory>
 
 using namespace tarnelo;
 
@@ -41,6 +47,37 @@ struct FrameFixture {
     int cleanups = 0;
 };
 
+// Holds the action's request (HTTP/1.0, the client's) until released; answers
+// the web engine's own loads at once. Released on destruction, so the
+// server's thread can always end.
+struct HeldActionRequest {
+    HeldActionRequest()
+        : server([gate = gate](const QByteArray &request) {
+              if (isActionRequest(request))
+                  gate->acquire();
+              return testing::ScriptedReply{testing::httpReply("answer")};
+          })
+    {
+    }
+    ~HeldActionRequest() { release(); }
+    static bool isActionRequest(const QByteArray &request) { return request.contains(" HTTP/1.0\r\n"); }
+    int actionRequests() const
+    {
+        const std::vector<testing::ReceivedRequest> requests = server.requests();
+        return int(std::count_if(requests.begin(), requests.end(),
+                                 [](const testing::ReceivedRequest &r) { return isActionRequest(r.raw); }));
+    }
+    void release()
+    {
+        if (!released)
+            gate->release();
+        released = true;
+    }
+    std::shared_ptr<QSemaphore> gate = std::make_shared<QSemaphore>();
+    testing::LocalHttpServer server;
+    bool released = false;
+};
+
 } // namespace
 
 class TestFrame : public QObject
@@ -54,6 +91,7 @@ private Q_SLOTS:
     void closingLauncherEndsOnce();
     void closingLauncherWithBrowserOpen();
     void browserWindowClosedAndReopened();
+    void closingLauncherDuringHeldRequest();
     void globalReleasedByCleanup();
 };
 
@@ -68,8 +106,13 @@ void TestFrame::launcherLoadedSkinnedAndShown()
     QVERIFY(f.frame.launcher());
     QVERIFY(f.frame.launcher()->isVisible());
     QCOMPARE(f.frame.loadedWindows().size(), 1);
-    // The created event turned the skin on before the window was shown.
-    QCOMPARE(QApplication::style()->name().toLower() == QStringLiteral("windows"), false);
+    // The created event turned the skin on, in colour style 1, before the
+    // window was shown, and the skin took over the launcher's buttons.
+    const SkinStyle *skin = activeSkin();
+    QVERIFY(skin);
+    QCOMPARE(static_cast<const QStyle *>(skin), QApplication::style());
+    QCOMPARE(skin->colourStyle(), 1);
+    QVERIFY(skin->isTakenOver(f.frame.launcher()->button(QStringLiteral("按钮1"))));
     f.frame.launcher()->close();
 }
 
@@ -130,6 +173,41 @@ void TestFrame::browserWindowClosedAndReopened()
     QCOMPARE(f.frame.loadedWindows().size(), 2);
     QCOMPARE(slot.read(), QStringLiteral("last answer"));
     f.frame.launcher()->close();
+}
+
+void TestFrame::closingLauncherDuringHeldRequest()
+{
+    // The action's request goes to the local server, as to a proxy: the
+    // service's own host is never reached.
+    HeldActionRequest held;
+    qputenv("http_proxy", "http://127.0.0.1:" + QByteArray::number(held.server.port()));
+    qunsetenv("no_proxy");
+    qunsetenv("NO_PROXY");
+    FrameFixture f;
+    f.frame.launcher()->button(QStringLiteral("按钮1"))->click();
+    QPointer<QWidget> browser = f.frame.browser()->window();
+    QVERIFY(browser);
+    // Runs inside the request's wait: the launcher closes while the answer is
+    // held, and the answer comes after the module was to be released.
+    QObject context;
+    QTimer whileHeld;
+    whileHeld.setInterval(5);
+    connect(&whileHeld, &QTimer::timeout, &context, [&] {
+        if (held.actionRequests() == 0 || !f.frame.launcher())
+            return;
+        whileHeld.stop();
+        f.frame.launcher()->close();
+        held.release();
+    });
+    whileHeld.start();
+    browser->findChild<QPushButton *>(QStringLiteral("按钮1"))->click();
+    QTRY_VERIFY_WITH_TIMEOUT(held.released, 30000);
+    QTRY_VERIFY(!f.frame.browserModuleLoaded());
+    QCOMPARE(f.recorder.exitCodes, QList<int>{0});
+    QVERIFY(browser.isNull());
+    // The action ended with its client: no further pass went out.
+    QCOMPARE(held.actionRequests(), 1);
+    qunsetenv("http_proxy");
 }
 
 void TestFrame::globalReleasedByCleanup()

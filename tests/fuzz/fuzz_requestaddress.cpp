@@ -23,6 +23,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The target is the address's own tail, with "/" put in front where the path was empty.
     const QByteArray whole = tarnelo::withoutFragment(address);
     FUZZ_CHECK(whole.endsWith(split->target) || whole.endsWith(split->target.mid(1)));
-    (void)tarnelo::curlWouldEncode(split->target);
+    (void)tarnelo::curlMayRewrite(split->target);
     return 0;
 }

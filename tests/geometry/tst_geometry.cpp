@@ -18,6 +18,8 @@ private Q_SLOTS:
     void centredOuterRect();
     void clampBrowserHeight_data();
     void clampBrowserHeight();
+    void deviceToQt_data();
+    void deviceToQt();
     void visiblePartOfControl_data();
     void visiblePartOfControl();
 };
@@ -89,7 +91,28 @@ void TestGeometry::clampBrowserHeight()
     QCOMPARE(tarnelo::clampBrowserHeight(height), clamped);
 }
 
-QTEST_GUILESS_MAIN(TestGeometry)
+void TestGeometry::deviceToQt_data()
+{
+    QTest::addColumn<int>("device");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("qt");
+    QTest::newRow("scale 1") << 363 << 1.0 << 363;
+    QTest::newRow("scale 2, even") << 726 << 2.0 << 363;
+    QTest::newRow("scale 2, half rounds up") << 727 << 2.0 << 364;
+    QTest::newRow("scale 1.5, down") << 100 << 1.5 << 67;
+    QTest::newRow("scale 1.25, up") << 7 << 1.25 << 6;
+    QTest::newRow("negative half rounds away from zero") << -3 << 2.0 << -2;
+    QTest::newRow("zero") << 0 << 2.0 << 0;
+}
+
+void TestGeometry::deviceToQt()
+{
+    QFETCH(int, device);
+    QFETCH(double, scale);
+    QFETCH(int, qt);
+    QCOMPARE(tarnelo::deviceToQt(device, scale), qt);
+}
+
 // The browser window's 按钮1 (568,632 104x24) and 按钮3 (304,632 120x25), the
 // notice line above them, against the frames managers draw.
 void TestGeometry::visiblePartOfControl_data()
@@ -124,4 +147,5 @@ void TestGeometry::visiblePartOfControl()
         QCOMPARE(part, visible);
 }
 
+QTEST_GUILESS_MAIN(TestGeometry)
 #include "tst_geometry.moc"

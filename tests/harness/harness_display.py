@@ -15,6 +15,19 @@ from dataclasses import dataclass
 from harness_process import X11_SESSION, _die_with_parent, paths, run, wait_until
 
 
+def display_number_taken(number):
+    """Whether an X server holds display `number`: its lock file, its socket
+    file, or its abstract socket, which belongs to the network namespace and so
+    is seen from a chroot whose /tmp is another."""
+    if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+        return True
+    try:
+        with open("/proc/net/unix", encoding="ascii", errors="replace") as f:
+            return any(line.rstrip().endswith(" @/tmp/.X11-unix/X%d" % number) for line in f)
+    except OSError:
+        return False
+
+
 @dataclass(frozen=True)
 class Rect:
     x: int
@@ -253,7 +266,7 @@ class PrivateDisplay:
 
     def _start_server(self, screen):
         for number in range(self.FIRST_NUMBER + os.getpid() % 200, self.FIRST_NUMBER + 400):
-            if os.path.exists("/tmp/.X%d-lock" % number) or os.path.exists("/tmp/.X11-unix/X%d" % number):
+            if display_number_taken(number):
                 continue
             self.xvfb = subprocess.Popen(["Xvfb", ":%d" % number, "-screen", "0", screen + "x24", "-nolisten", "tcp",
                                           "-noreset"], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,

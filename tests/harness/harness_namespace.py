@@ -169,8 +169,10 @@ class AccessibilityBus:
     With at_user_bus, the session bus listens where a user's bus is found
     without an address ($XDG_RUNTIME_DIR/bus, as systemd's user session has it).
     env() is what a program needs to be read (QT_LINUX_ACCESSIBILITY_ALWAYS_ON,
-    as Orca's desktop would have it on); read() and listen() run atspi_reader.py
-    (tests/e2e) under Debian's /usr/bin/python3, which has pyatspi."""
+    as Orca's desktop would have it on, or, without it, the session bus alone
+    after turn_on_screen_reader()); read(), act() and listen() run
+    atspi_reader.py (tests/e2e) under Debian's /usr/bin/python3, which has
+    pyatspi."""
 
     LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
     PYTHON = "/usr/bin/python3"
@@ -189,8 +191,11 @@ class AccessibilityBus:
         if not wait_until(lambda: os.path.exists(socket) or not self.daemon.running(), 10) \
                 or not os.path.exists(socket):
             raise RuntimeError("dbus-daemon did not start: %s" % self.daemon.stderr())
+        # Its settings (whether a screen reader is on) in memory: set, they
+        # would otherwise start dconf's service and be written to disk.
         self.launcher = harness.start([self.LAUNCHER, "--launch-immediately"],
-                                      {"DISPLAY": None, "DBUS_SESSION_BUS_ADDRESS": self.address},
+                                      {"DISPLAY": None, "DBUS_SESSION_BUS_ADDRESS": self.address,
+                                       "GSETTINGS_BACKEND": "memory"},
                                       "at-spi-bus-launcher")
         ask = ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                "org.a11y.Bus.GetAddress"]
@@ -207,16 +212,36 @@ class AccessibilityBus:
         if harness.in_namespace(ping, timeout=20).returncode != 0:
             raise RuntimeError("the accessibility registry did not start: %s" % self.launcher.stderr())
 
-    def env(self):
+    def env(self, always_on=True):
+        """Without always_on, a program is read only once a screen reader is on."""
         return {"DBUS_SESSION_BUS_ADDRESS": None if self.at_user_bus else self.address,
-                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"}
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1" if always_on else None}
 
-    def read(self, pid):
-        """The accessible tree of the program with that pid (see atspi_reader.py), or None."""
-        result = self.harness.in_namespace([self.PYTHON, self.READER, "tree", str(pid)], timeout=60,
+    def turn_on_screen_reader(self):
+        """What Orca does when it starts: org.a11y.Status's ScreenReaderEnabled set
+        to true (the bus launcher then says IsEnabled as well)."""
+        result = self.harness.in_namespace(
+            ["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
+             "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:ScreenReaderEnabled",
+             "variant:boolean:true"], timeout=10, env={"DBUS_SESSION_BUS_ADDRESS": self.address})
+        if result.returncode != 0:
+            raise RuntimeError("the screen reader could not be turned on: %s" % result.stderr)
+
+    def read(self, pid, page=False):
+        """The accessible tree of the program with that pid (see atspi_reader.py), or
+        None; the web page inside it too with page."""
+        return self._reader(["tree", str(pid)] + (["--page"] if page else []))
+
+    def act(self, pid, role, index, operation):
+        """An operation on the index-th node of that role (see atspi_reader.py): what
+        AT-SPI answered, or None when there is no such node."""
+        return self._reader(["act", str(pid), role, str(index), operation])["done"]
+
+    def _reader(self, args):
+        result = self.harness.in_namespace([self.PYTHON, self.READER] + args, timeout=60,
                                            env={"DBUS_SESSION_BUS_ADDRESS": self.address})
         if result.returncode != 0:
-            raise RuntimeError("atspi_reader.py tree failed: %s" % result.stderr[-2000:])
+            raise RuntimeError("atspi_reader.py %s failed: %s" % (args[0], result.stderr[-2000:]))
         return json.loads(result.stdout)
 
     def listen(self):

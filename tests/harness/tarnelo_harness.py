@@ -98,8 +98,9 @@ class Harness:
                    DISPLAY=self.display.name, TMPDIR=self.workdir)
         env.setdefault("LANG", "C.UTF-8")
         # Each page that fails to load is named, with the engine's error, in the
-        # stderr that a failing test shows.
-        env.setdefault("QT_LOGGING_RULES", "tarnelo.page.info=true")
+        # stderr that a failing test shows, and so is what each window's
+        # placement saw and asked for.
+        env.setdefault("QT_LOGGING_RULES", "tarnelo.page.info=true;tarnelo.placement.debug=true")
         for key, value in (overrides or {}).items():
             if value is None:
                 env.pop(key, None)

@@ -75,6 +75,9 @@ void TestHttpClient::sendsRequestAsWritten_data()
     same("percent escapes kept", "/a%2Fb/%2e%2E/%41?x=%zz&y=%&z=%e4%BD%a0");
     same("dot segments kept", "/a/./b/../c");
     same("double slashes kept", "//x//y?");
+    same("empty query kept", "/x?");
+    same("empty query after a question mark kept", "/x??");
+    row("empty query without path kept", "?", "/?");
     same("raw GBK bytes kept", "/\xc4\xe3?q=\xba\xc3");
     same("sub-delimiters kept", "/p;a=b/~!$'()*,+?a=1&a=2&b=?c/d@e:f");
     row("fragment cut", "/x?y=1#frag?z", "/x?y=1");
@@ -363,8 +366,9 @@ void TestHttpClient::dropsStartsOfAClientThatIsGone()
 {
     // A start asked for while a fetch is out is posted when the fetch returns.
     // It may touch the client: should the client go before the events run it,
-    // it goes with the client.
-    LocalHttpServer server(always({"HTTP/1.0 200 OK\r\n\r\nok", Ending::Close, std::chrono::milliseconds(1000)}));
+    // it goes with the client. The answer waits well below the client's stall
+    // time of a second, which libcurl 8 enforces to the millisecond.
+    LocalHttpServer server(always({"HTTP/1.0 200 OK\r\n\r\nok", Ending::Close, std::chrono::milliseconds(300)}));
     auto client = std::make_unique<HttpClient>(settingsFor(server.port()));
     bool busyWhenAsked = false;
     bool started = false;

@@ -35,6 +35,13 @@ void TestHttpClientConnection::logsWhyRequestFailed_data()
     QTest::newRow("not found") << QByteArray("http://apps.game.qq.com/x") << QByteArray("404 Not Found")
                                << "^GET http://apps.game.qq.com/x: HTTP status 404 \\(9 bytes\\)$";
     QTest::newRow("success") << QByteArray("http://apps.game.qq.com/x") << QByteArray("200 OK") << QString();
+    // A session id in the query stays out of the log; its name is kept.
+    QTest::newRow("query values left out")
+        << QByteArray("http://apps.game.qq.com/x?sid=KD52-Rtoa&r=1#f=2") << QByteArray("404 Not Found")
+        << "^GET http://apps.game.qq.com/x\\?sid&r: HTTP status 404 \\(9 bytes\\)$";
+    QTest::newRow("refused with a query")
+        << QByteArray("http://apps.game.qq.com/x?sid=KD52-Rtoa") << QByteArray()
+        << "^GET http://apps.game.qq.com/x\\?sid failed: [^K]*\\(curl error 7, [^K]*$";
 }
 
 void TestHttpClientConnection::logsWhyRequestFailed()

@@ -33,7 +33,7 @@ struct LauncherFixture {
 
     bool waitUntilPlaced(const QRect &outer) const
     {
-        return QTest::qWaitFor([&] { return window && windowing::outerRect(window) == outer; }, 5000);
+        return QTest::qWaitFor([&] { return window && windowing::outerRect(*window->placer()) == outer; }, 5000);
     }
 
     // The client area as the X server shows it.

@@ -80,12 +80,13 @@ class PackageContentsTest(unittest.TestCase):
         depends = control_field("Depends")
         names = dependency_names(depends)
         # Found by dpkg-shlibdeps from the program and its module, and the two
-        # that Qt loads at run time, which it cannot see.
+        # that Qt loads at run time, which it cannot see. Debian 13 renamed
+        # some libraries in its 64-bit time move (libcurl4t64).
         rows = ["libqt6widgets6", "libqt6webenginecore6", "libqt6webenginewidgets6", "libcurl4",
                 "libjpeg62-turbo", "libxcb1", "qt6-qpa-plugins", "libqt6webenginecore6-bin"]
         for name in rows:
             with self.subTest(name):
-                self.assertIn(name, names, "Depends: %s" % depends)
+                self.assertTrue(name in names or name + "t64" in names, "%s in Depends: %s" % (name, depends))
         repeated = [name for name, count in collections.Counter(names).items() if count > 1]
         self.assertEqual(repeated, [], "named more than once in Depends: %s" % depends)
 
@@ -98,6 +99,10 @@ class PackageContentsTest(unittest.TestCase):
         self.assertIn("fonts-noto-cjk", fonts[0], "Depends: %s" % depends)
         self.assertGreaterEqual(len(fonts[0]), 3, "alternatives: %s" % fonts[0])
         self.assertNotIn("fonts-", control_field("Recommends"))
+
+    def test_recommends_qt_translations(self):
+        # Qt's own button texts in the boxes (OK as 确定) come from it.
+        self.assertIn("qt6-translations-l10n", dependency_names(control_field("Recommends")))
 
     def test_installed_files(self):
         rows = {
@@ -189,6 +194,9 @@ class PackageContentsTest(unittest.TestCase):
         # any tag lintian still prints, however small, fails.
         result = th.run(["lintian", "-EvIL", "+pedantic", package.changes], check=False, timeout=300)
         tags = re.findall(r"^([A-Z]): tarnelo[^:]*: (\S+)(.*)$", result.stdout, re.MULTILINE)
+        # One source builds on Debian 12 and 13: it follows the newest policy
+        # that Debian 12's lintian knows, which Debian 13's calls out of date.
+        tags = [tag for tag in tags if tag[:2] != ("I", "out-of-date-standards-version")]
         self.assertEqual(["%s: %s%s" % tag for tag in tags], [], "lintian:\n" + result.stdout)
         self.assertEqual(result.returncode, 0, "lintian:\n" + result.stdout + result.stderr)
 
@@ -203,9 +211,13 @@ class PackageContentsTest(unittest.TestCase):
             # _FORTIFY_SOURCE leaves alone: there is nothing to fortify.
             "web engine module": (module_path(), ["--nofortify"]),
         }
+        # Debian 13's check looks for branch protection as well, whose marks
+        # the linker drops for the same reason.
+        usage = th.run(["hardening-check", "--help"], check=False).stdout
+        unmarked = ["--nocfprotection"] + (["--nobranchprotection"] if "--nobranchprotection" in usage else [])
         for row, (path, skipped) in rows.items():
             with self.subTest(row):
-                result = th.run(["hardening-check", "--nocfprotection"] + skipped + [installed(path)], check=False)
+                result = th.run(["hardening-check"] + unmarked + skipped + [installed(path)], check=False)
                 self.assertEqual(result.returncode, 0, "hardening-check:\n" + result.stdout + result.stderr)
 
     def test_copyright_and_changelog(self):
@@ -258,20 +270,22 @@ class AptInstallTest(unittest.TestCase):
         result = th.run(self.APT + list(arguments), check=False, timeout=300, env=environment)
         self.assertEqual(result.returncode, 0, "apt-get %s:\n%s%s" % (" ".join(arguments), result.stdout, result.stderr))
 
-    def run_autopkgtest(self):
+    def run_autopkgtest(self, user, outcome, returncode):
         """debian/tests as Debian's CI runs them, on this machine (the null
-        testbed), as the unprivileged user nobody, without network: the test's
+        testbed), as `user` (None: as root), without network: the test's
         dependencies are here already."""
         scratch = tempfile.mkdtemp(prefix="tarnelo-autopkgtest-")
         self.addCleanup(shutil.rmtree, scratch, ignore_errors=True)
         output = os.path.join(scratch, "output")
-        result = th.run(["unshare", "--net", "autopkgtest", "--user=nobody", "--output-dir", output,
+        as_user = ["--user=" + user] if user else []
+        result = th.run(["unshare", "--net", "autopkgtest"] + as_user + ["--output-dir", output,
                          package.changes, "--", "null"], check=False, timeout=AUTOPKGTEST_TIMEOUT)
         log = result.stdout + result.stderr
-        self.assertEqual(result.returncode, 0, "autopkgtest failed (%d):\n%s" % (result.returncode, log[-8000:]))
+        self.assertEqual(result.returncode, returncode,
+                         "autopkgtest as %s (%d):\n%s" % (user or "root", result.returncode, log[-8000:]))
         with open(os.path.join(output, "summary"), encoding="utf-8") as f:
             summary = f.read()
-        self.assertRegex(summary, r"(?m)^launcher +PASS", "autopkgtest summary:\n" + summary)
+        self.assertRegex(summary, r"(?m)^launcher +%s" % outcome, "autopkgtest summary:\n" + summary)
 
     def purge_if_left(self):
         if package_status("tarnelo") not in ("", "un"):
@@ -293,7 +307,10 @@ class AptInstallTest(unittest.TestCase):
         self.assertEqual(package_status("tarnelo"), "ii")
         self.assertTrue(os.access("/usr/bin/tarnelo", os.X_OK))
         self.assertTrue(os.path.isfile("/usr/" + module_path()))
-        self.run_autopkgtest()
+        self.run_autopkgtest("nobody", "PASS", 0)
+        # As root the web engine cannot run its sandbox: the test skips itself
+        # (autopkgtest's exit code 8: every test skipped) instead of failing.
+        self.run_autopkgtest(None, "SKIP", 8)
 
         self.apt("remove", "tarnelo")
         self.assertNotIn(package_status("tarnelo"), ("rc", "ii"), "dpkg -l tarnelo after apt-get remove")
@@ -330,9 +347,16 @@ class InstalledProgramTest(th.TestCase):
         self.assertTrue(self.harness.server.wait_requests(1, 20, lambda r: "Host: " + GUIDE_HOST in r["headers"]),
                         "the browser window asked the server for no page")
 
+        # Told apart by device and inode: the program runs in the network
+        # namespace's own mount namespace, whose paths /proc may write from
+        # another root (in a chroot, the machine's).
         with open("/proc/%d/maps" % app.pid) as f:
-            loaded = {line.split()[-1] for line in f if "tarnelo_webengine" in line}
-        self.assertEqual(loaded, {module}, "web engine module loaded from elsewhere")
+            mapped = [line.split() for line in f if "tarnelo_webengine" in line]
+        loaded = {(tuple(int(part, 16) for part in fields[3].split(":")), int(fields[4])) for fields in mapped}
+        status = os.stat(module)
+        self.assertEqual(loaded, {((os.major(status.st_dev), os.minor(status.st_dev)), status.st_ino)},
+                         "web engine module loaded from elsewhere than %s: %s"
+                         % (module, sorted({fields[-1] for fields in mapped})))
         th.wait_until(lambda: False, 1)  # let the page paint for the picture
         self.harness.save_screenshot("package_installed")
 

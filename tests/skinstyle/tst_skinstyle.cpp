@@ -245,7 +245,8 @@ void TestSkinStyle::webViewIsLeftAlone()
     QSignalSpy loaded(view, &QWebEngineView::loadFinished);
     view->setHtml(QStringLiteral("<button>点亮</button><input type=checkbox><select><option>一</select>"));
     QVERIFY(window.open());
-    QVERIFY(loaded.wait(20000));
+    // Opening the window runs events: the page may have loaded already.
+    QVERIFY(!loaded.isEmpty() || loaded.wait(20000));
     QCOMPARE(loaded.first().first().toBool(), true);
 
     QCOMPARE(applySkinStyle(1), 1);

@@ -21,9 +21,10 @@ bool overlap(const QRect &a, const QRect &b)
         && b.y() < a.y() + a.height();
 }
 
-const WindowDefinition &windowNamed(const QByteArray &name)
+// The definitions live as long as the program.
+const WindowDefinition &windowNamed(const char *name)
 {
-    return name == "launcher" ? tarnelo::launcherWindowDefinition() : tarnelo::browserWindowDefinition();
+    return qstrcmp(name, "launcher") == 0 ? tarnelo::launcherWindowDefinition() : tarnelo::browserWindowDefinition();
 }
 
 } // namespace
@@ -212,7 +213,7 @@ void TestWindowDefinitions::unknownNamesAreAbsent()
 {
     QFETCH(QByteArray, window);
     QFETCH(QByteArray, name);
-    QCOMPARE(tarnelo::testing::controlNamed(windowNamed(window), name.constData()), nullptr);
+    QCOMPARE(tarnelo::testing::controlNamed(windowNamed(window.constData()), name.constData()), nullptr);
 }
 
 QTEST_GUILESS_MAIN(TestWindowDefinitions)
