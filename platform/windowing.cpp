@@ -7,6 +7,8 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -21,6 +23,17 @@ namespace {
 QPoint scaledDown(int x, int y, double scale)
 {
     return QPoint(deviceToQt(x, scale), deviceToQt(y, scale));
+}
+
+// A PNG of the resources, read as PNG. An image whose format Qt has to guess
+// first makes it load every image plugin installed and ask each whether it
+// reads that format; on a system with Qt PDF's plugin that alone costs the
+// launcher a fifth of its start and ten megabytes.
+QPixmap pngResource(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 } // namespace
@@ -94,9 +107,15 @@ void restoreOrActivate(QWidget *window)
 
 QIcon applicationIcon()
 {
+    // As QIcon::addFile would: the twice-as-large pictures on a high-density
+    // screen as well.
+    const bool highDensity = qApp->devicePixelRatio() > 1.0;
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icon-32.png"), QSize(32, 32));
+    for (const char *name : {":/icon-16", ":/icon-32"}) {
+        icon.addPixmap(pngResource(QString::fromLatin1(name) + QLatin1String(".png")));
+        if (highDensity)
+            icon.addPixmap(pngResource(QString::fromLatin1(name) + QLatin1String("@2x.png")));
+    }
     return icon;
 }
 
