@@ -84,8 +84,6 @@ void WindowPlacer::setOuterHeight(int height)
     if (m_placement.state() != WindowPlacement::State::Placing)
         if (const std::optional<PixelRect> client = x11::clientRect(m_id))
             m_placement.configureSeen(*client);
-    qCDebug(placementLog, "window %u: client %d,%d %dx%d, %s, state %d", m_id, client->x, client->y, client->width,
-            client->height, mapped ? "viewable" : "not viewable", int(m_placement.state()));
     if (const std::optional<PlacementRequest> request = m_placement.setOuterHeight(height))
         ask(*request);
     else
@@ -175,6 +173,8 @@ void WindowPlacer::look()
         }
     }
     m_placement.configureSeen(*client);
+    qCDebug(placementLog, "window %u: client %d,%d %dx%d, %s, state %d", m_id, client->x, client->y, client->width,
+            client->height, mapped ? "viewable" : "not viewable", int(m_placement.state()));
     // A compositing manager that sent a sync request with its configure shows
     // nothing new of the window until the window has drawn a frame since. Qt
     // draws only when the size it knows changed, so a configure that only
