@@ -1,5 +1,6 @@
 #include "platform/windowing.h"
 
+#include "platform/controlclip.h"
 #include "platform/windowplacer.h"
 #include "core/geometry.h"
 #include "core/windowplacement.h"
@@ -68,11 +69,15 @@ WindowPlacer *placeCentred(QWidget *window, const QSize &outerSize)
     // place exact.
     window->setFixedSize(outerSize);
     window->setGeometry(QRect(scaledDown(outer.x, outer.y, scale), outerSize));
-    return new WindowPlacer(window, outer); // owned by the window
+    auto *placer = new WindowPlacer(window, outer); // owned by the window
+    ControlClip::setOuterHeight(window, outerSize.height());
+    new ControlClip(window); // owned by the window
+    return placer;
 }
 
 void setOuterHeight(WindowPlacer &placer, int height)
 {
+    ControlClip::setOuterHeight(placer.window(), height);
     placer.setOuterHeight(scaledLength(height, scaleOf(placer.window())));
 }
 
