@@ -41,7 +41,7 @@ PixelRect clientOf(const PlacementRequest &request)
 WindowPlacer::WindowPlacer(QWidget *window, const PixelRect &outer) : QObject(window), m_window(window)
 {
     m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, &WindowPlacer::look);
+    connect(&m_quiet, &QTimer::timeout, this, &WindowPlacer::review);
     if (!x11::available())
         return; // not X11: the fixed size Qt was given is all there is
     m_id = uint32_t(window->winId());
@@ -144,7 +144,7 @@ void WindowPlacer::schedule()
     m_quiet.start(std::max(quietMs, answerLeft));
 }
 
-void WindowPlacer::look()
+void WindowPlacer::review()
 {
     if (!x11::available() || !m_window)
         return;

@@ -52,7 +52,9 @@ protected:
 
 private:
     void schedule();
-    void look();
+    // Reads where the window is and the frame it has, and asks for what the
+    // placement wants next; run once the window has been quiet for a moment.
+    void review();
     void ask(const PlacementRequest &request);
     void keepQtInStep(const PlacementRequest &request);
     void endFirstFrame();
