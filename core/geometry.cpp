@@ -14,4 +14,11 @@ int deviceToQt(int devicePixels, double scale)
     return int(std::lround(devicePixels / scale));
 }
 
+QRect visiblePartOfControl(const QRect &control, int outerHeight)
+{
+    const int clearFrom = outerHeight - leastFrameHeight;
+    const QRect shown = control.intersected(QRect(control.x(), control.y(), control.width(), clearFrom - control.y()));
+    return shown.translated(-control.topLeft());
+}
+
 } // namespace tarnelo

@@ -31,4 +31,17 @@ constexpr int clampBrowserHeight(int height)
     return height < 0 ? 0 : (height > maximumBrowserHeight ? maximumBrowserHeight : height);
 }
 
+// A window's caption bar and frame edges take at least this many rows of its
+// outer height. The browser window's action buttons lie just below the client
+// area of its first height by that count, and come into view only when the
+// window is made taller.
+inline constexpr int leastFrameHeight = 4;
+
+// The part of a control (its rectangle in client coordinates) that may show in
+// a window of `outerHeight`, in the control's own coordinates; empty when none.
+// Where the manager draws a thinner frame than that, or none, the client area
+// is taller than the window's controls count on: the rows the least frame would
+// take stay clear.
+QRect visiblePartOfControl(const QRect &control, int outerHeight);
+
 } // namespace tarnelo

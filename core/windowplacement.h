@@ -92,6 +92,10 @@ public:
     std::optional<PlacementRequest> next();
 
     State state() const { return m_state; }
+    // Whether the window may be seen: it rests, with the frame it was placed
+    // by known. Until then a user would see a size or a place that is still
+    // to change.
+    bool readyToShow() const { return m_state != State::Placing && m_frame.has_value(); }
     int requestsMade() const { return m_requests; }
 
 private:

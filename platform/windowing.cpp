@@ -1,5 +1,6 @@
 #include "platform/windowing.h"
 
+#include "platform/controlclip.h"
 #include "platform/windowplacer.h"
 #include "platform/x11window.h"
 #include "core/geometry.h"
@@ -7,6 +8,8 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QImageReader>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -22,6 +25,17 @@ namespace {
 QPoint scaledDown(int x, int y, double scale)
 {
     return QPoint(deviceToQt(x, scale), deviceToQt(y, scale));
+}
+
+// A PNG of the resources, read as PNG. An image whose format Qt has to guess
+// first makes it load every image plugin installed and ask each whether it
+// reads that format; on a system with Qt PDF's plugin that alone costs the
+// launcher a fifth of its start and ten megabytes.
+QPixmap pngResource(const QString &path)
+{
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 // Qt writes a window's WM_NAME while it makes the native window, once more
@@ -80,11 +94,15 @@ WindowPlacer *placeCentred(QWidget *window, const QSize &outerSize)
     // place exact.
     window->setFixedSize(outerSize);
     window->setGeometry(QRect(scaledDown(outer.x, outer.y, scale), outerSize));
-    return new WindowPlacer(window, outer); // owned by the window
+    auto *placer = new WindowPlacer(window, outer); // owned by the window
+    ControlClip::setOuterHeight(window, outerSize.height());
+    new ControlClip(window); // owned by the window
+    return placer;
 }
 
 void setOuterHeight(WindowPlacer &placer, int height)
 {
+    ControlClip::setOuterHeight(placer.window(), height);
     placer.setOuterHeight(scaledLength(height, scaleOf(placer.window())));
 }
 
@@ -120,9 +138,15 @@ void restoreOrActivate(QWidget *window)
 
 QIcon applicationIcon()
 {
+    // As QIcon::addFile would: the twice-as-large pictures on a high-density
+    // screen as well.
+    const bool highDensity = qApp->devicePixelRatio() > 1.0;
     QIcon icon;
-    icon.addFile(QStringLiteral(":/icon-16.png"), QSize(16, 16));
-    icon.addFile(QStringLiteral(":/icon-32.png"), QSize(32, 32));
+    for (const char *name : {":/icon-16", ":/icon-32"}) {
+        icon.addPixmap(pngResource(QString::fromLatin1(name) + QLatin1String(".png")));
+        if (highDensity)
+            icon.addPixmap(pngResource(QString::fromLatin1(name) + QLatin1String("@2x.png")));
+    }
     return icon;
 }
 

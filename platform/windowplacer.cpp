@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QWindow>
 #include <QWidget>
@@ -15,6 +16,10 @@
 
 namespace tarnelo::windowing {
 namespace {
+
+// What each window's placement saw and asked for (device pixels): a window
+// that is not where it belongs tells why with QT_LOGGING_RULES=tarnelo.placement.debug=true.
+Q_LOGGING_CATEGORY(placementLog, "tarnelo.placement", QtWarningMsg)
 
 // How long the window must be quiet before the placement looks at it, and how
 // long an answer to a request may take.
@@ -36,7 +41,7 @@ PixelRect clientOf(const PlacementRequest &request)
 WindowPlacer::WindowPlacer(QWidget *window, const PixelRect &outer) : QObject(window), m_window(window)
 {
     m_quiet.setSingleShot(true);
-    connect(&m_quiet, &QTimer::timeout, this, &WindowPlacer::look);
+    connect(&m_quiet, &QTimer::timeout, this, &WindowPlacer::review);
     if (!x11::available())
         return; // not X11: the fixed size Qt was given is all there is
     m_id = uint32_t(window->winId());
@@ -45,6 +50,15 @@ WindowPlacer::WindowPlacer(QWidget *window, const PixelRect &outer) : QObject(wi
     m_frameTimingsAtom = x11::atom("_NET_WM_FRAME_TIMINGS");
     m_frameCounter = x11::beginFirstFrame(m_id);
     m_managed = x11::windowManagerPresent();
+    if (m_managed) {
+        // The frame a manager answers with depends on the hints: icewm draws
+        // no resize handles around a window of a fixed size.
+        x11::writeFixedSizeHints(m_id, {outer.x, outer.y, outer.width, outer.height});
+        // Mapped, the window stays out of sight until it rests at its place:
+        // kwin tells its frame only once it has mapped the window.
+        x11::setShownByCompositor(m_id, false);
+        m_hidden = true;
+    }
     const std::optional<FrameExtents> frame = m_managed ? x11::askFrameBeforeMapping(m_id) : FrameExtents{};
     ask(m_placement.start(outer, frame));
     window->installEventFilter(this);
@@ -130,7 +144,7 @@ void WindowPlacer::schedule()
     m_quiet.start(std::max(quietMs, answerLeft));
 }
 
-void WindowPlacer::look()
+void WindowPlacer::review()
 {
     if (!x11::available() || !m_window)
         return;
@@ -142,14 +156,25 @@ void WindowPlacer::look()
     if (!client)
         return;
     const bool mapped = x11::viewable(m_id);
+    // A manager that never says its frame, nor lets it be measured, gets the
+    // window shown all the same, a while after it mapped it.
+    if (mapped && m_hidden && !m_showBound) {
+        m_showBound = true;
+        QTimer::singleShot(unansweredMs, this, &WindowPlacer::showToCompositor);
+    }
     if (m_managed) {
-        if (std::optional<FrameExtents> frame = x11::reportedFrame(m_id, m_frameExtentsAtom))
+        std::optional<FrameExtents> frame = x11::reportedFrame(m_id, m_frameExtentsAtom);
+        if (!frame && mapped)
+            frame = x11::measuredFrame(m_id, *client);
+        if (frame) {
+            qCDebug(placementLog, "window %u: frame %d,%d,%d,%d", m_id, frame->left, frame->right, frame->top,
+                    frame->bottom);
             m_placement.frameSeen(*frame);
-        else if (mapped)
-            if (std::optional<FrameExtents> measured = x11::measuredFrame(m_id, *client))
-                m_placement.frameSeen(*measured);
+        }
     }
     m_placement.configureSeen(*client);
+    qCDebug(placementLog, "window %u: client %d,%d %dx%d, %s, state %d", m_id, client->x, client->y, client->width,
+            client->height, mapped ? "viewable" : "not viewable", int(m_placement.state()));
     // A compositing manager that sent a sync request with its configure shows
     // nothing new of the window until the window has drawn a frame since. Qt
     // draws only when the size it knows changed, so a configure that only
@@ -170,11 +195,24 @@ void WindowPlacer::look()
     }
     if (const std::optional<PlacementRequest> request = m_placement.next()) {
         ask(*request);
-    } else if (m_hintsStale && mapped) {
+        return;
+    }
+    if (m_hintsStale && mapped) {
         m_hintsStale = false;
         x11::writeFixedSizeHints(m_id, clientOf(m_lastRequest));
         x11::flush();
     }
+    if (mapped && m_placement.readyToShow())
+        showToCompositor();
+}
+
+void WindowPlacer::showToCompositor()
+{
+    if (!m_hidden)
+        return;
+    m_hidden = false;
+    x11::setShownByCompositor(m_id, true);
+    x11::flush();
 }
 
 void WindowPlacer::endFirstFrame()
@@ -190,6 +228,8 @@ void WindowPlacer::ask(const PlacementRequest &request)
     if (!x11::available())
         return;
     m_lastRequest = request;
+    qCDebug(placementLog, "window %u: asks for client %d,%d %dx%d", m_id, request.clientX, request.clientY,
+            request.clientWidth, request.clientHeight);
     keepQtInStep(request);
     x11::writeFixedSizeHints(m_id, clientOf(request));
     // The position goes with every request: given a size alone, some managers

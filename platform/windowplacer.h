@@ -7,7 +7,9 @@
 // placement wants. Requests go straight to X in device pixels, so a frame of
 // odd size at Qt scale factor 2, or any fractional factor, still gives the
 // exact outer rectangle. Nothing is asked from inside an event handler, so a
-// request can never re-enter the code that made it.
+// request can never re-enter the code that made it. Under a window manager,
+// a compositing one draws nothing of the window until it rests at its place
+// (kwin says which frame it draws only once the window is mapped).
 
 #include "core/windowplacement.h"
 
@@ -50,10 +52,13 @@ protected:
 
 private:
     void schedule();
-    void look();
+    // Reads where the window is and the frame it has, and asks for what the
+    // placement wants next; run once the window has been quiet for a moment.
+    void review();
     void ask(const PlacementRequest &request);
     void keepQtInStep(const PlacementRequest &request);
     void endFirstFrame();
+    void showToCompositor();
 
     QPointer<QWidget> m_window;
     std::uint32_t m_id = 0;
@@ -71,6 +76,9 @@ private:
     std::uint32_t m_requestSequence = 0;
     bool m_answered = true;
     std::uint32_t m_frameExtentsAtom = 0;
+    // Kept out of sight by a compositing manager until it rests at its place.
+    bool m_hidden = false;
+    bool m_showBound = false;
     // The window's first frame, for a compositing manager (see
     // x11::beginFirstFrame): ended once the window has painted after mapping.
     std::uint32_t m_frameCounter = 0;

@@ -24,8 +24,11 @@ namespace tarnelo::windowing::x11 {
 namespace {
 
 // How long a window manager that offers _NET_REQUEST_FRAME_EXTENTS may take to
-// answer it before the window is shown anyway.
-constexpr auto frameAnswerWait = std::chrono::milliseconds(250);
+// answer it before the window is shown anyway. It answers within milliseconds
+// when idle; a busy one (icewm beside two busy loops) took more than 350 ms,
+// and a window mapped before the answer is seen at the wrong size by a manager
+// that does not composite.
+constexpr auto frameAnswerWait = std::chrono::milliseconds(1000);
 
 // Ends a local event loop when a property of one window changes: the window
 // manager's answer arrives as a PropertyNotify, which Qt's windows select.
@@ -318,6 +321,20 @@ void writeFixedSizeHints(std::uint32_t window, const PixelRect &client)
     xcb_icccm_size_hints_set_win_gravity(&hints, XCB_GRAVITY_STATIC);
     xcb_icccm_set_wm_normal_hints(c, window, &hints);
     withdrawResizeAndMaximise(c, window);
+}
+
+void setShownByCompositor(std::uint32_t window, bool shown)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    const xcb_atom_t opacity = atom(c, "_NET_WM_WINDOW_OPACITY");
+    if (shown) {
+        xcb_delete_property(c, window, opacity); // fully opaque, as if never set
+        return;
+    }
+    const uint32_t transparent = 0;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, opacity, XCB_ATOM_CARDINAL, 32, 1, &transparent);
 }
 
 std::uint32_t beginFirstFrame(std::uint32_t window)

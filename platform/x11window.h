@@ -60,6 +60,12 @@ void writeFixedSizeHints(std::uint32_t window, const PixelRect &client);
 
 void flush();
 
+// Whether a compositing manager shows the window (_NET_WM_WINDOW_OPACITY):
+// hidden, it draws nothing of it, frame included, while the window is mapped
+// and placed; shown, it draws it as the window draws itself. A manager that
+// does not composite draws every mapped window.
+void setShownByCompositor(std::uint32_t window, bool shown);
+
 // The first frame of a new window, in the frame-sync protocol of compositing
 // managers (_NET_WM_SYNC_REQUEST_COUNTER's second, "extended" counter): a
 // manager that reads it (mutter, metacity) takes nothing of the window's

@@ -31,8 +31,9 @@ if [ -n "${tarnelo_test_tools:-}" ]; then
     # The Debian package's checks: lintian, appstreamcli, hardening-check, and
     # autopkgtest, which runs the package's own test (debian/tests).
     tarnelo_lean_packages+=(lintian appstream devscripts autopkgtest)
-    # The window managers of the desktops the program is tried under.
-    tarnelo_lean_packages+=(kwin-x11 xfwm4 mutter metacity icewm wmctrl)
+    # The window managers of the desktops the program is tried under; kwin
+    # with Plasma's own frame (Breeze), which every Plasma desktop has.
+    tarnelo_lean_packages+=(kwin-x11 kwin-style-breeze xfwm4 mutter metacity icewm wmctrl)
 fi
 
 # tarnelo_missing_packages <package>...: prints those not installed.

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The real program from the outside: its launcher window on a 1024x768
-screen under openbox, Esc ending it with exit code 0, two copies side by
-side, an ignored command line, a clean failure without a display, and, as
+screen under openbox, Esc ending it with exit code 0, its icon, two copies
+side by side, an ignored command line, a clean failure without a display, and, as
 root, a launcher that keeps working when the web engine cannot start its
 sandbox."""
 
@@ -52,6 +52,27 @@ class LauncherTest(th.TestCase):
                 self.assert_closes_on_esc(app, window)
                 th.wait_until(lambda: not window.exists(), 3)
                 self.assertFalse(window.exists(), "launcher window left behind")
+
+    def test_window_icon_read_without_image_plugins(self):
+        """The launcher's icon reaches the manager at 16 and 32 pixels, and
+        reading it made Qt load no image plugin: left to guess a picture's
+        format, Qt loads every plugin installed (Qt PDF's among them) at each
+        start."""
+        app = self.harness.start_tarnelo()
+        window = self.wait_launcher(app)
+        out = self.harness.display.x("xprop", "-id", str(window.id), "-notype", "-f", "_NET_WM_ICON", "32c",
+                                     "_NET_WM_ICON").stdout
+        values = [int(v) for v in out.split("=", 1)[1].split(",")] if "=" in out else []
+        sizes = []
+        while len(values) >= 2:
+            width, height = values[:2]
+            sizes.append((width, height))
+            values = values[2 + width * height:]
+        self.assertEqual(sizes, [(16, 16), (32, 32)], "icon sizes in _NET_WM_ICON")
+        with open("/proc/%d/maps" % app.pid) as maps:
+            plugins = sorted({line.split()[-1] for line in maps if "/imageformats/" in line})
+        self.assertEqual(plugins, [], "image plugins loaded by the launcher")
+        self.assert_closes_on_esc(app, window)
 
     def test_second_copy_runs_beside_first(self):
         first = self.harness.start_tarnelo()

@@ -1,4 +1,5 @@
-// Centring the windows on the screen and bounding the browser's height.
+// Centring the windows on the screen, bounding the browser's height and the
+// part of a control that a window of a given height shows.
 
 #include "core/geometry.h"
 
@@ -19,6 +20,8 @@ private Q_SLOTS:
     void clampBrowserHeight();
     void deviceToQt_data();
     void deviceToQt();
+    void visiblePartOfControl_data();
+    void visiblePartOfControl();
 };
 
 void TestGeometry::centredOrigin_data()
@@ -108,6 +111,40 @@ void TestGeometry::deviceToQt()
     QFETCH(double, scale);
     QFETCH(int, qt);
     QCOMPARE(tarnelo::deviceToQt(device, scale), qt);
+}
+
+// The browser window's 按钮1 (568,632 104x24) and 按钮3 (304,632 120x25), the
+// notice line above them, against the frames managers draw.
+void TestGeometry::visiblePartOfControl_data()
+{
+    QTest::addColumn<QRect>("control");
+    QTest::addColumn<int>("outerHeight");
+    QTest::addColumn<QRect>("visible");
+
+    const QRect button1(568, 632, 104, 24);
+    const QRect button3(304, 632, 120, 25);
+    const QRect whole1(0, 0, 104, 24);
+    QTest::newRow("button at 636: out of sight whatever the frame") << button1 << 636 << QRect();
+    QTest::newRow("button at 637: its first row") << button1 << 637 << QRect(0, 0, 104, 1);
+    QTest::newRow("button at 660: all of it") << button1 << 660 << whole1;
+    QTest::newRow("button at 700: all of it") << button1 << 700 << whole1;
+    QTest::newRow("taller button at 700: all of it") << button3 << 700 << QRect(0, 0, 120, 25);
+    QTest::newRow("taller button at 660: its last row cleared") << button3 << 660 << QRect(0, 0, 120, 24);
+    QTest::newRow("notice line at 636: all of it") << QRect(8, 568, 696, 24) << 636 << QRect(0, 0, 696, 24);
+    QTest::newRow("window 0 high: nothing") << QRect(0, 0, 704, 560) << 0 << QRect();
+    QTest::newRow("control left of and above the client area: kept whole")
+        << QRect(-16, -5, 384, 40) << 517 << QRect(0, 0, 384, 40);
+}
+
+void TestGeometry::visiblePartOfControl()
+{
+    QFETCH(QRect, control);
+    QFETCH(int, outerHeight);
+    QFETCH(QRect, visible);
+    const QRect part = tarnelo::visiblePartOfControl(control, outerHeight);
+    QCOMPARE(part.isEmpty(), visible.isEmpty());
+    if (!visible.isEmpty())
+        QCOMPARE(part, visible);
 }
 
 QTEST_GUILESS_MAIN(TestGeometry)

@@ -4,13 +4,15 @@ window manager (tarnelo_harness re-exports all of it)."""
 
 import os
 import re
+import shutil
 import signal
 import struct
 import subprocess
+import tempfile
 import zlib
 from dataclasses import dataclass
 
-from harness_process import X11_SESSION, _die_with_parent, run, wait_until
+from harness_process import X11_SESSION, _die_with_parent, paths, run, wait_until
 
 
 def display_number_taken(number):
@@ -246,8 +248,11 @@ class PrivateDisplay:
     def __init__(self, screen, wm="openbox", resources=None):
         self.wm = wm
         self.xvfb = self.manager = None
-        command = run(["bash", "-c", 'source "$0"; tarnelo_wm_command "$1"', X11_SESSION, wm]).stdout.split()
+        # Where a manager that needs a configuration of its own gets it.
+        self.config = tempfile.mkdtemp(prefix="tarnelo-wm-")
         try:
+            command = run(["bash", "-c", 'source "$0"; tarnelo_wm_command "$1" "$2"', X11_SESSION, wm,
+                           self.config]).stdout.split()
             self._start_server(screen)
             if resources:
                 # What xrdb would load: the root window's RESOURCE_MANAGER.
@@ -299,3 +304,66 @@ class PrivateDisplay:
         if self.xvfb and self.xvfb.poll() is None:
             self.xvfb.terminate()
             self.xvfb.wait()
+        shutil.rmtree(self.config, ignore_errors=True)
+
+
+@dataclass(frozen=True)
+class Sighting:
+    """One look of tarnelo_placewatch at a window: what a person could see of it."""
+    ms: float
+    window: int
+    name: str
+    client: Rect
+    extents: tuple        # (left, right, top, bottom), or None while none is reported
+    seen: bool            # viewable, and not kept fully transparent by a compositing manager
+
+    @property
+    def frame(self):
+        left, right, top, bottom = self.extents or (0, 0, 0, 0)
+        return Rect(self.client.x - left, self.client.y - top, self.client.width + left + right,
+                    self.client.height + top + bottom)
+
+
+class PlaceWatch:
+    """tarnelo_placewatch on a display: every change of every top-level window,
+    looked at every 5 ms from before the program starts."""
+
+    def __init__(self, display, log_path):
+        if not paths.placewatch:
+            raise RuntimeError("tarnelo_placewatch not given (TARNELO_PLACEWATCH)")
+        self.log_path = log_path
+        self.log = open(log_path, "w+")
+        self.process = subprocess.Popen([paths.placewatch], stdin=subprocess.PIPE, stdout=self.log,
+                                        stderr=subprocess.STDOUT, env=display.env, preexec_fn=_die_with_parent)
+        if not wait_until(lambda: self._text().startswith("READY") or self.process.poll() is not None, 10, 0.02) \
+                or self.process.poll() is not None:
+            self.close()
+            raise RuntimeError("tarnelo_placewatch did not start: %s" % self._text())
+
+    def _text(self):
+        with open(self.log_path) as f:
+            return f.read()
+
+    def sightings(self, name_regex):
+        """Everything looked at so far of the windows whose name matches."""
+        found = []
+        for line in self._text().splitlines()[1:]:
+            fields = line.split(" ", 13)
+            if len(fields) < 14 or not re.search(name_regex, fields[13]):
+                continue
+            ms, window, viewable, x, y, width, height = fields[0], fields[1], fields[2], *fields[3:7]
+            extents = None if fields[7] == "-" else tuple(int(v) for v in fields[7:11])
+            transparent = fields[11] == "0" and fields[12] == "1"
+            found.append(Sighting(float(ms), int(window, 16), fields[13], Rect(int(x), int(y), int(width), int(height)),
+                                  extents, viewable == "1" and not transparent))
+        return found
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(5)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()

@@ -22,6 +22,7 @@ class Skip(Exception):
 class Paths:
     tarnelo: str = os.environ.get("TARNELO_BIN", "")
     list_hosts: str = os.environ.get("TARNELO_LIST_HOSTS", "")
+    placewatch: str = os.environ.get("TARNELO_PLACEWATCH", "")
     server: str = os.path.join(HERE, "httpserver.py")
 
 

@@ -42,7 +42,7 @@ import unittest
 import weakref
 
 # The parts, re-exported so that tests name everything as th.<name>.
-from harness_display import Display, Geometry, Image, PrivateDisplay, Rect, Window  # noqa: F401
+from harness_display import Display, Geometry, Image, PlaceWatch, PrivateDisplay, Rect, Sighting, Window  # noqa: F401
 from harness_namespace import AccessibilityBus, HttpServer, Namespace, sweep_stale_namespaces  # noqa: F401
 from harness_process import (HERE, NAME_PREFIX, SKIP_RETURN_CODE, X11_SESSION, Paths, Process, Skip,  # noqa: F401
                              StandInDesktop, lines_of, paths, run, wait_until)
@@ -98,8 +98,9 @@ class Harness:
                    DISPLAY=self.display.name, TMPDIR=self.workdir)
         env.setdefault("LANG", "C.UTF-8")
         # Each page that fails to load is named, with the engine's error, in the
-        # stderr that a failing test shows.
-        env.setdefault("QT_LOGGING_RULES", "tarnelo.page.info=true")
+        # stderr that a failing test shows, and so is what each window's
+        # placement saw and asked for.
+        env.setdefault("QT_LOGGING_RULES", "tarnelo.page.info=true;tarnelo.placement.debug=true")
         for key, value in (overrides or {}).items():
             if value is None:
                 env.pop(key, None)

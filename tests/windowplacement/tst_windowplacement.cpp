@@ -98,6 +98,9 @@ struct Run {
     ScriptedManager wm;
     WindowPlacement placement;
     int requests = 0;
+    // A request made after the placement said the window could be seen: the
+    // user would see it change.
+    bool changedOnceShown = false;
 
     void start(const PixelRect &design)
     {
@@ -115,9 +118,11 @@ struct Run {
             if (const std::optional<FrameExtents> f = wm.reported())
                 placement.frameSeen(*f);
             placement.configureSeen(wm.client);
+            const bool shown = placement.readyToShow();
             const std::optional<PlacementRequest> request = placement.next();
             if (!request)
                 return;
+            changedOnceShown = changedOnceShown || shown;
             wm.configure(*request);
             ++requests;
         }
@@ -242,6 +247,9 @@ void TestWindowPlacement::placedByScriptedManager()
     QCOMPARE(run.wm.outer(), outer);
     QVERIFY2(run.requests <= mostRequests, qPrintable(QString::number(run.requests)));
     QCOMPARE(run.requests, run.placement.requestsMade());
+    // Shown once it rests, where it rests; never with a frame still unknown.
+    QCOMPARE(run.placement.readyToShow(), !wm.present || wm.report != Report::Never);
+    QVERIFY(!run.changedOnceShown);
     // Quiet afterwards: the same configure again asks for nothing.
     run.placement.configureSeen(run.wm.client);
     QVERIFY(!run.placement.next());
