@@ -128,6 +128,21 @@ std::optional<PlacementRequest> WindowPlacement::next()
     return ask(wanted);
 }
 
+void RequestAnswers::asked(const PlacementRequest &request)
+{
+    m_pending.push_back({request.clientWidth, request.clientHeight});
+}
+
+bool RequestAnswers::answersLatest(int width, int height)
+{
+    const Size seen{width, height};
+    if (!m_pending.empty() && seen != m_pending.back()
+        && std::find(m_pending.begin(), m_pending.end(), seen) != m_pending.end())
+        return false;
+    m_pending.clear();
+    return true;
+}
+
 PlacementRequest WindowPlacement::requestAt(int outerX, int outerY) const
 {
     const FrameExtents frame = m_frame.value_or(FrameExtents{});

@@ -22,6 +22,7 @@
 // and of _NET_FRAME_EXTENTS.
 
 #include <optional>
+#include <vector>
 
 namespace tarnelo {
 
@@ -60,6 +61,31 @@ int scaledLength(int length, double scale);
 // device pixels) with truncating division and not clamped onto it. A scale that
 // is not a positive number counts as 1.
 PixelRect centredDeviceRect(int screenWidth, int screenHeight, int width, int height, double scale);
+
+// Which configure answers the latest request. X numbers each event with the
+// last of our requests that the server had read when the event was made, so a
+// manager's late answer to an earlier request (a busy one answers in seconds)
+// can carry a number past the latest request's. Such an answer still has the
+// size that earlier request asked for; an answer in any other size is the
+// manager's answer to the latest one.
+class RequestAnswers
+{
+public:
+    void asked(const PlacementRequest &request);
+    // A configure of the client to `width` x `height`, made after the server
+    // read the latest request: whether it answers that request. Once it does,
+    // the earlier requests count as answered too.
+    bool answersLatest(int width, int height);
+
+private:
+    struct Size {
+        int width;
+        int height;
+        friend bool operator==(const Size &, const Size &) = default;
+    };
+    // Asked for and not yet answered, the latest last.
+    std::vector<Size> m_pending;
+};
 
 class WindowPlacement
 {

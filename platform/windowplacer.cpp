@@ -117,7 +117,8 @@ bool WindowPlacer::nativeEventFilter(const QByteArray &eventType, void *message,
         return false;
     // Sequence numbers count up from the request; a configure with one below
     // it was sent before the server had read the request.
-    if (seen.configure && std::int32_t(seen.sequence - m_requestSequence) >= 0)
+    if (seen.configure && std::int32_t(seen.sequence - m_requestSequence) >= 0
+        && m_answers.answersLatest(seen.width, seen.height))
         m_answered = true;
     schedule();
     return false;
@@ -235,6 +236,7 @@ void WindowPlacer::ask(const PlacementRequest &request)
     // The position goes with every request: given a size alone, some managers
     // (openbox) pull a growing window back onto the screen.
     m_requestSequence = x11::configure(m_id, clientOf(request));
+    m_answers.asked(request);
     m_answered = false;
     x11::flush();
     m_sinceRequest.start();

@@ -75,6 +75,7 @@ private:
     // or not) has come in yet.
     std::uint32_t m_requestSequence = 0;
     bool m_answered = true;
+    RequestAnswers m_answers;
     std::uint32_t m_frameExtentsAtom = 0;
     // Kept out of sight by a compositing manager until it rests at its place.
     bool m_hidden = false;

@@ -275,10 +275,16 @@ PlacementEvent placementEvent(const void *message, std::uint32_t window, std::ui
 {
     const auto *event = static_cast<const xcb_generic_event_t *>(message);
     switch (event->response_type & 0x7f) {
-    case XCB_CONFIGURE_NOTIFY:
-        if (reinterpret_cast<const xcb_configure_notify_event_t *>(event)->window == window)
-            return {.concerns = true, .configure = true, .sequence = event->full_sequence};
-        return {};
+    case XCB_CONFIGURE_NOTIFY: {
+        const auto *configure = reinterpret_cast<const xcb_configure_notify_event_t *>(event);
+        if (configure->window != window)
+            return {};
+        return {.concerns = true,
+                .configure = true,
+                .sequence = event->full_sequence,
+                .width = configure->width,
+                .height = configure->height};
+    }
     case XCB_MAP_NOTIFY:
         return {.concerns = reinterpret_cast<const xcb_map_notify_event_t *>(event)->window == window};
     case XCB_REPARENT_NOTIFY:

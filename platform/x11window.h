@@ -47,6 +47,9 @@ struct PlacementEvent {
     bool concerns = false;
     bool configure = false;
     std::uint32_t sequence = 0;
+    // The client size a configure gave the window.
+    int width = 0;
+    int height = 0;
 };
 PlacementEvent placementEvent(const void *message, std::uint32_t window, std::uint32_t extentsAtom);
 

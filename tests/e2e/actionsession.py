@@ -349,8 +349,23 @@ class Traced:
 
     def __init__(self, process):
         self.process = process
-        children = th.wait_until(lambda: self._children(process.pid), 10)
-        self.pid = children[0] if children else process.pid
+        # strace's child is the program once it has exec'd it; until then it
+        # is a copy of strace, and on a busy machine that can last seconds.
+        program = os.path.realpath(th.paths.tarnelo)
+
+        def traced():
+            for child in self._children(process.pid):
+                try:
+                    if os.readlink("/proc/%d/exe" % child) == program:
+                        return child
+                except OSError:
+                    continue
+            return None
+        pid = th.wait_until(lambda: traced() or not process.running(), START_TIMEOUT)
+        if not isinstance(pid, int) or isinstance(pid, bool):
+            raise AssertionError("strace did not start %s within %d s; stderr:\n%s"
+                                 % (program, START_TIMEOUT, process.stderr()[-3000:]))
+        self.pid = pid
 
     @staticmethod
     def _children(pid):

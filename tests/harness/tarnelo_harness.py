@@ -133,9 +133,14 @@ class Harness:
         found = wait_until(lambda: self.display.find_windows(name_regex, process.pid) or not process.running(),
                            timeout, 0.1)
         if found is True or not found:
-            raise AssertionError("no window named %r of pid %d: %s; stderr:\n%s" % (
+            others = ["%d of pid %s%s" % (w.id, self.display.x("xdotool", "getwindowpid", str(w.id),
+                                                               check=False).stdout.strip() or "unknown",
+                                            "" if w.id in [v.id for v in self.display.find_windows(name_regex)]
+                                            else ", not viewable")
+                      for w in self.display.find_windows(name_regex, visible=False)]
+            raise AssertionError("no window named %r of pid %d: %s (windows of that name: %s); stderr:\n%s" % (
                 name_regex, process.pid, "it exited with %s" % process.wait(0) if found is True
-                else "none appeared within %s s" % timeout, process.stderr()[-4000:]))
+                else "none appeared within %s s" % timeout, ", ".join(others) or "none", process.stderr()[-4000:]))
         return found[0]
 
     def save_screenshot(self, name):

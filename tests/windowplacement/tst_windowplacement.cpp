@@ -159,6 +159,8 @@ private Q_SLOTS:
     void managerThatNeverAgreesIsLeftAlone();
     void managerThatKeepsResizingIsBounded();
     void frameThatKeepsChangingIsBounded();
+    void lateAnswersToEarlierRequests_data();
+    void lateAnswersToEarlierRequests();
 };
 
 void TestWindowPlacement::centredDeviceRect_data()
@@ -370,6 +372,42 @@ void TestWindowPlacement::frameThatKeepsChangingIsBounded()
     }
     QVERIFY2(run.requests <= 1 + WindowPlacement::changesPerWindow * WindowPlacement::attemptsPerChange,
              qPrintable(QString::number(run.requests)));
+}
+
+// The browser window at scale 2 on 3840x2160 under openbox: asked for before
+// its frame was known (1432x1272), then with it (1430x1251). A busy openbox
+// sent its answer to the first request after the server had read the second.
+void TestWindowPlacement::lateAnswersToEarlierRequests_data()
+{
+    QTest::addColumn<QList<QSize>>("asked");
+    QTest::addColumn<QList<QSize>>("configures");
+    QTest::addColumn<QList<bool>>("answers");
+    const QSize first(1432, 1272);
+    const QSize latest(1430, 1251);
+    QTest::newRow("nothing asked: any configure") << QList<QSize>{} << QList<QSize>{first} << QList<bool>{true};
+    QTest::newRow("the latest size") << QList<QSize>{first, latest} << QList<QSize>{latest} << QList<bool>{true};
+    QTest::newRow("the first answered late, then the latest")
+        << QList<QSize>{first, latest} << QList<QSize>{first, latest} << QList<bool>{false, true};
+    QTest::newRow("a size never asked for: the manager's own answer")
+        << QList<QSize>{first, latest} << QList<QSize>{QSize(1400, 1000)} << QList<bool>{true};
+    QTest::newRow("once answered, an earlier size is an answer again")
+        << QList<QSize>{first, latest} << QList<QSize>{latest, first} << QList<bool>{true, true};
+    QTest::newRow("asked twice in one size: no earlier size to mistake")
+        << QList<QSize>{latest, latest} << QList<QSize>{latest} << QList<bool>{true};
+}
+
+void TestWindowPlacement::lateAnswersToEarlierRequests()
+{
+    QFETCH(QList<QSize>, asked);
+    QFETCH(QList<QSize>, configures);
+    QFETCH(QList<bool>, answers);
+    RequestAnswers pending;
+    for (const QSize &size : asked)
+        pending.asked({0, 0, size.width(), size.height()});
+    QList<bool> seen;
+    for (const QSize &size : configures)
+        seen.append(pending.answersLatest(size.width(), size.height()));
+    QCOMPARE(seen, answers);
 }
 
 QTEST_GUILESS_MAIN(TestWindowPlacement)
