@@ -1,7 +1,7 @@
 #include "actions/httpclient.h"
 
 #include "actions/httptransfer.h"
-#include "actions/internethandle.h"
+#include "actions/curlsharedstate.h"
 #include "actions/requestaddress.h"
 #include "core/cookieselection.h"
 #include "core/cookiestoreaccess.h"
@@ -47,7 +47,7 @@ QByteArray HttpClient::fetchBytes(const QByteArray &address, CookieStoreAccess *
             return {};
         // Held here until the fetch returns, and for good should the program end
         // while the request is out: libcurl stays up under the worker thread.
-        const std::shared_ptr<InternetHandle> internet = internetHandle();
+        const std::shared_ptr<CurlSharedState> internet = internetHandle();
         if (!internet)
             return {};
         m_busy = true;
@@ -66,7 +66,7 @@ QByteArray HttpClient::fetchBytes(const QByteArray &address, CookieStoreAccess *
     }
 }
 
-QByteArray HttpClient::fetchWith(const std::shared_ptr<InternetHandle> &internet, const RequestAddress &address,
+QByteArray HttpClient::fetchWith(const std::shared_ptr<CurlSharedState> &internet, const RequestAddress &address,
                                  CookieStoreAccess *cookies)
 {
     HttpTransfer transfer(m_settings, internet->share(), address);
@@ -114,10 +114,10 @@ int HttpClient::internetHandlesOpened() const
     return m_internetHandlesOpened;
 }
 
-std::shared_ptr<InternetHandle> HttpClient::internetHandle()
+std::shared_ptr<CurlSharedState> HttpClient::internetHandle()
 {
     if (!m_internetHandle) {
-        auto handle = std::make_shared<InternetHandle>();
+        auto handle = std::make_shared<CurlSharedState>();
         if (!handle->isOpen())
             return nullptr;
         m_internetHandle = std::move(handle);

@@ -39,7 +39,7 @@
 namespace tarnelo {
 
 class CookieStoreAccess;
-class InternetHandle;
+class CurlSharedState;
 struct RequestAddress;
 
 struct HttpClientSettings {
@@ -91,8 +91,9 @@ public:
     int internetHandlesOpened() const;
 
 private:
-    std::shared_ptr<InternetHandle> internetHandle();
-    QByteArray fetchWith(const std::shared_ptr<InternetHandle> &internet, const RequestAddress &address,
+    // The process-long client handle, made at the first fetch that gets that far.
+    std::shared_ptr<CurlSharedState> internetHandle();
+    QByteArray fetchWith(const std::shared_ptr<CurlSharedState> &internet, const RequestAddress &address,
                          CookieStoreAccess *cookies);
     void startWaiting();
 
@@ -101,7 +102,7 @@ private:
     HttpClientSettings m_settings;
     // Shared with the worker thread of the transfer that uses it, so that the
     // process ending during a request cannot take libcurl away under it.
-    std::shared_ptr<InternetHandle> m_internetHandle;
+    std::shared_ptr<CurlSharedState> m_internetHandle;
     int m_internetHandlesOpened = 0;
     bool m_busy = false;
     std::vector<std::function<void()>> m_waiting;

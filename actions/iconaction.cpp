@@ -3,13 +3,13 @@
 #include "actions/eventwait.h"
 #include "actions/httpclient.h"
 #include "actions/infomessage.h"
-#include "core/lastresponseslot.h"
+#include "core/lastresponseaccess.h"
 #include "core/responsetext.h"
 
 namespace tarnelo {
 
 void runIconAction(const QByteArray &address, HttpClient &client, CookieStoreAccess *cookies,
-                   LastResponseSlot &lastResponse)
+                   LastResponseAccess &lastResponse)
 {
     if (client.isBusy()) {
         // Reached from the events dispatched while a request is out (a click

@@ -18,12 +18,12 @@ namespace tarnelo {
 
 class CookieStoreAccess;
 class HttpClient;
-class LastResponseSlot;
+class LastResponseAccess;
 
 inline constexpr int actionPasses = 7;
 inline constexpr int actionPassWaitMs = 500;
 
 void runIconAction(const QByteArray &address, HttpClient &client, CookieStoreAccess *cookies,
-                   LastResponseSlot &lastResponse);
+                   LastResponseAccess &lastResponse);
 
 } // namespace tarnelo

@@ -1,6 +1,6 @@
 #include "app/frame.h"
 
-#include "app/enginemodule.h"
+#include "app/moduleloader.h"
 #include "app/sandboxcheck.h"
 #include "app/webaccessibility.h"
 #include "platform/skinstyle.h"
@@ -8,12 +8,13 @@
 #include "browser/browsermodule.h"
 #include "browser/browserwindowcontroller.h"
 #include "launcher/bannerimage.h"
-#include "launcher/guidebuttons.h"
+#include "launcher/launcherbuttons.h"
 #include "launcher/launcherwindow.h"
 
 #include <QApplication>
 
 #include <filesystem>
+#include <utility>
 
 namespace tarnelo {
 
@@ -75,6 +76,8 @@ void Frame::initGlobals()
 
 void Frame::registerCleanup(std::function<void()> routine)
 {
+    if (std::exchange(m_cleanupRegistered, true))
+        return;
     m_cleanup = std::move(routine);
 }
 
@@ -88,8 +91,8 @@ void Frame::loadStartupWindow()
     auto *launcher = new LauncherWindow(bannerJpegBytes(), bannerJpegAt2xBytes());
     m_launcher = launcher;
     connect(launcher, &LauncherWindow::created, this, &Frame::handleLauncherCreated);
-    connect(launcher, &LauncherWindow::destroying, this, &Frame::handleLauncherDestroying);
-    bindGuideButtons(*launcher, *m_browser);
+    connect(launcher, &LauncherWindow::closing, this, &Frame::handleLauncherDestroying);
+    bindLauncherButtons(*launcher, *m_browser);
     addLoadedWindow(launcher);
     launcher->present();
 }

@@ -5,10 +5,11 @@
 // when the browser window is first needed) and the one global text, and ends
 // the program in order: windows, clean-up, web engine, process.
 //
-// Closing the launcher ends the program: its `destroying` event calls
-// endProgram(0), which does not return.
+// Closing the launcher ends the program: its `closing` signal, raised just
+// before the window goes, reaches handleLauncherDestroying, which calls
+// endProgram(0); that does not return.
 
-#include "app/responseslot.h"
+#include "app/lastresponsetext.h"
 #include "launcher/launcherwindow.h"
 
 #include <QList>
@@ -40,6 +41,9 @@ public:
     int runProgram();
 
     void initGlobals();
+    // The clean-up slot holds one routine and is filled once: a later call is
+    // refused and leaves the first routine in place. The end sequence runs it
+    // at most once.
     void registerCleanup(std::function<void()> routine);
     static void releaseGlobals();
     void loadStartupWindow();
@@ -61,12 +65,13 @@ private:
 
     EndProcess m_endProcess;
     std::function<void()> m_cleanup;
+    bool m_cleanupRegistered = false;
     bool m_loopRunning = false;
     bool m_ending = false;
     QList<QPointer<QWidget>> m_loadedWindows;
     QPointer<LauncherWindow> m_launcher;
     BrowserWindowController *m_browser = nullptr;
-    GlobalResponseSlot m_lastResponse; // the engine writes it: declared first, so it outlives the engine
+    GlobalLastResponse m_lastResponse; // the engine writes it: declared first, so it outlives the engine
     std::unique_ptr<BrowserModule> m_module;
 };
 

@@ -100,6 +100,7 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(tarnelo::windowing::applicationIcon());
     tarnelo::accessibility::describeWindows();
+    tarnelo::windowing::keepWindowNamesReadable();
     tarnelo::warnWhenNoFontHasTheCaptions(translations);
     tarnelo::Frame frame(&tarnelo::windowing::endProcess);
     return frame.runProgram();

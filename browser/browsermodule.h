@@ -10,14 +10,14 @@
 // the web profile and its cookie copy, the HTTP client of the action buttons,
 // and the browser windows with their web views.
 //
-// The module is given what it needs when it is made (the slot of the one
+// The module is given what it needs when it is made (the access to the one
 // global) and binds the action buttons of its windows itself: an action click
 // never leaves the module.
 
 namespace tarnelo {
 
 class BrowserWindowHandle;
-class LastResponseSlot;
+class LastResponseAccess;
 
 class BrowserModule
 {
@@ -31,7 +31,7 @@ public:
 
 // The module's one entry point. The module it makes writes each action's
 // answer into `lastResponse`, which must outlive it.
-using CreateBrowserModule = BrowserModule *(*)(LastResponseSlot &lastResponse);
+using CreateBrowserModule = BrowserModule *(*)(LastResponseAccess &lastResponse);
 inline constexpr char createBrowserModuleSymbol[] = "tarnelo_create_browser_module";
 
 } // namespace tarnelo

@@ -79,7 +79,7 @@ void LauncherWindow::closeEvent(QCloseEvent *event)
 {
     // No close is ever refused; the owner is told while the controls still exist.
     event->accept();
-    Q_EMIT destroying();
+    Q_EMIT closing();
 }
 
 } // namespace tarnelo

@@ -2,9 +2,10 @@
 
 // The start-up window: the banner, two gradient labels and twenty push buttons,
 // built from the launcher's window definition. It keeps no data: it raises
-// `created` once its controls exist (before it is first shown) and
-// `destroying` once a close has been accepted; whoever owns the program decides
-// what those mean. The buttons' click handlers are bound from outside.
+// `created` once its controls exist (before it is first shown) and `closing`
+// once a close has been accepted, while the controls still exist (the window
+// is deleted on close); whoever owns the program decides what those mean.
+// The buttons' click handlers are bound from outside.
 
 #include "launcher/bannerimage.h"
 
@@ -39,7 +40,7 @@ public:
 
 Q_SIGNALS:
     void created();
-    void destroying();
+    void closing();
 
 protected:
     bool event(QEvent *event) override;

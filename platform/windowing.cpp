@@ -2,15 +2,17 @@
 
 #include "platform/controlclip.h"
 #include "platform/windowplacer.h"
+#include "platform/x11window.h"
 #include "core/geometry.h"
 #include "core/windowplacement.h"
 
+#include <QApplication>
 #include <QFont>
-#include <QGuiApplication>
 #include <QImageReader>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +37,29 @@ QPixmap pngResource(const QString &path)
     reader.setAutoDetectImageFormat(false);
     return QPixmap::fromImage(reader.read());
 }
+
+// Qt writes a window's WM_NAME while it makes the native window, once more
+// right after (no event follows either), and at each new caption. The show
+// event comes after the first two and before the window is mapped; a caption's
+// change event comes after the caption has gone out.
+class WindowNames : public QObject
+{
+public:
+    explicit WindowNames(QObject *application) : QObject(application) { application->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if ((type != QEvent::Show && type != QEvent::WindowTitleChange) || !watched->isWidgetType())
+            return false;
+        const auto *widget = static_cast<const QWidget *>(watched);
+        const QWindow *handle = widget->windowHandle();
+        if (widget->isWindow() && widget->internalWinId() && handle)
+            x11::writeName(uint32_t(widget->internalWinId()), handle->title());
+        return false;
+    }
+};
 
 } // namespace
 
@@ -93,6 +118,12 @@ QRect outerRect(const WindowPlacer &placer)
     if (outer.width <= 0 || scaledDown(client.width, client.height, scale) != QPoint(window->width(), window->height()))
         return window->frameGeometry();
     return QRect(scaledDown(outer.x, outer.y, scale), QSize(size.x(), size.y()));
+}
+
+void keepWindowNamesReadable()
+{
+    if (x11::available())
+        new WindowNames(qApp); // owned by the application
 }
 
 void restoreOrActivate(QWidget *window)

@@ -41,6 +41,13 @@ void setOuterHeight(WindowPlacer &placer, int height);
 // the window manager reports or draws it (none when there is no window manager).
 QRect outerRect(const WindowPlacer &placer);
 
+// From now on, the WM_NAME of every top-level window of the application is
+// written again after Qt writes it (before the window is shown, and when its
+// caption changes), so that managers and tools that read WM_NAME see the
+// caption in any locale (see x11::writeName). Call once, after the application
+// exists.
+void keepWindowNamesReadable();
+
 // Opens a window that exists: restores it when minimised, else brings it to the
 // front and activates it.
 void restoreOrActivate(QWidget *window);

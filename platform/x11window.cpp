@@ -1,6 +1,7 @@
 #include "platform/x11window.h"
 
 #include "core/cresource.h"
+#include "core/framecounter.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QEventLoop>
@@ -12,6 +13,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,12 @@ void freeReply(void *reply)
 }
 template <typename T>
 using XcbReply = CResource<T, freeReply>;
+
+xcb_sync_int64_t syncValue(const FrameCounter &counter)
+{
+    const FrameCounter::Halves halves = counter.halves();
+    return {halves.hi, halves.lo};
+}
 
 xcb_connection_t *x11Connection()
 {
@@ -341,17 +349,17 @@ std::uint32_t beginFirstFrame(std::uint32_t window)
     if (!c)
         return 0;
     const xcb_query_extension_reply_t *sync = xcb_get_extension_data(c, &xcb_sync_id);
-    if (!sync || !sync->present)
+    const bool syncPresent = sync && sync->present;
+    const xcb_atom_t property = syncPresent ? atom(c, "_NET_WM_SYNC_REQUEST_COUNTER") : xcb_atom_t(XCB_ATOM_NONE);
+    const std::optional<uint32_t> basic = FrameCounter::basicCounter(
+        syncPresent, syncPresent ? cardinals(c, window, property, XCB_ATOM_CARDINAL, 1) : std::vector<uint32_t>());
+    if (!basic)
         return 0;
-    const xcb_atom_t property = atom(c, "_NET_WM_SYNC_REQUEST_COUNTER");
-    const std::vector<uint32_t> qtCounter = cardinals(c, window, property, XCB_ATOM_CARDINAL, 1);
-    if (qtCounter.empty() || qtCounter[0] == XCB_NONE)
-        return 0;
-    // An odd value says a frame is being drawn; the next even one that it is done.
     const xcb_sync_counter_t counter = xcb_generate_id(c);
-    xcb_sync_create_counter(c, counter, xcb_sync_int64_t{0, 1});
-    const uint32_t counters[] = {qtCounter[0], counter};
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, 2, counters);
+    xcb_sync_create_counter(c, counter, syncValue(FrameCounter::firstFrame()));
+    const std::array<uint32_t, 2> listing = FrameCounter::listing(*basic, counter);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, property, XCB_ATOM_CARDINAL, 32, uint32_t(listing.size()),
+                        listing.data());
     return counter;
 }
 
@@ -360,7 +368,7 @@ void endFrame(std::uint32_t counter)
     xcb_connection_t *c = x11Connection();
     if (!c || !counter)
         return;
-    xcb_sync_set_counter(c, counter, xcb_sync_int64_t{0, 2});
+    xcb_sync_set_counter(c, counter, syncValue(FrameCounter::firstFrame().drawn()));
     xcb_flush(c);
 }
 
@@ -382,6 +390,25 @@ bool isFrameReport(const void *message, std::uint32_t window, std::uint32_t draw
     if (client->window != window)
         return false;
     return client->type == drawnAtom || client->type == timingsAtom;
+}
+
+void writeName(std::uint32_t window, const QString &name)
+{
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return;
+    // Qt hands Xlib the name's UTF-8 bytes as text in the C library's locale,
+    // which garbles it under another encoding (zh_CN.GBK). UTF8_STRING reads
+    // the same for readers in every locale (Xlib converts it); COMPOUND_TEXT
+    // does not: its form follows the writer's locale, and a reader in GBK
+    // cannot read the form made in a UTF-8 one, where newer Qt moves a process
+    // started in another.
+    const bool latin1 = std::all_of(name.begin(), name.end(), [](QChar ch) { return ch.unicode() <= 0xff; });
+    const QByteArray bytes = latin1 ? name.toLatin1() : name.toUtf8();
+    const xcb_atom_t type = latin1 ? xcb_atom_t(XCB_ATOM_STRING) : atom(c, "UTF8_STRING");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME, type, 8, uint32_t(bytes.size()),
+                        bytes.constData());
+    xcb_flush(c);
 }
 
 void flush()

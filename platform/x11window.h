@@ -2,10 +2,13 @@
 
 // The X11 protocol the window placer speaks, over Qt's own xcb connection:
 // asking for frames, reading geometry, configuring a window and its size
-// hints. Every call does nothing (or answers nothing) off X11. Lengths are in
-// device pixels; windows and atoms are X ids.
+// hints; and the name older managers read. Every call does nothing (or
+// answers nothing) off X11. Lengths are in device pixels; windows and atoms
+// are X ids.
 
 #include "core/windowplacement.h"
+
+#include <QString>
 
 #include <cstdint>
 #include <optional>
@@ -86,6 +89,11 @@ void destroyCounter(std::uint32_t counter);
 // (_NET_WM_FRAME_DRAWN, _NET_WM_FRAME_TIMINGS, with their atoms), which
 // nothing here needs.
 bool isFrameReport(const void *message, std::uint32_t window, std::uint32_t drawnAtom, std::uint32_t timingsAtom);
+
+// Writes the window's WM_NAME, the name that window managers and tools older
+// than _NET_WM_NAME read: STRING, as the ICCCM has it, when Latin-1 holds
+// `name`, else UTF8_STRING. Both read the same in any locale.
+void writeName(std::uint32_t window, const QString &name);
 
 // The root window's size, when there is an X server.
 std::optional<PixelRect> rootRect();

@@ -17,12 +17,13 @@ tarnelo_lean_packages=()
 # Only the test run needs these: pgrep (procps), which raises the sanitizer
 # build's priority again, the no-disk check (strace), the menu entry's
 # check, the sanitizer and fuzz build (clang and its runtimes), memcheck, the
-# layout check of the sources (clang-format);
+# layout check of the sources (clang-format), the sources of a zh_CN.GBK locale
+# that a test makes with localedef (locales);
 # the screen reader's view (a D-Bus session with at-spi2-core's accessibility
 # bus, read with Debian's python3 and pyatspi); dbus-launch, so that the run
 # without a session bus meets the autolaunch it must not trigger.
 if [ -n "${tarnelo_test_tools:-}" ]; then
-    tarnelo_packages+=(procps strace desktop-file-utils clang libclang-rt-dev valgrind clang-format)
+    tarnelo_packages+=(procps strace desktop-file-utils clang libclang-rt-dev valgrind clang-format locales)
     # These come without their recommended packages: those of the desktops'
     # window managers and of devscripts would double the download and the time
     # apt takes, and the tests need none of them.

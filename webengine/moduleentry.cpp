@@ -3,7 +3,10 @@
 #include "webengine/webenginemodule.h"
 #include "webengine/webenginecoreinit.h"
 
-extern "C" Q_DECL_EXPORT tarnelo::BrowserModule *tarnelo_create_browser_module(tarnelo::LastResponseSlot &lastResponse)
+using tarnelo::BrowserModule;
+using tarnelo::LastResponseAccess;
+
+extern "C" Q_DECL_EXPORT BrowserModule *tarnelo_create_browser_module(LastResponseAccess &lastResponse)
 {
     QtWebEngineCore::initialize();
     return new tarnelo::WebEngineModule(lastResponse); // owned by whoever loaded the module

@@ -34,10 +34,10 @@ const char *describe(QWebEnginePage::RenderProcessTerminationStatus status)
 PageRecovery::PageRecovery(QWebEnginePage *page) : QObject(page), m_page(page)
 {
     connect(page, &QWebEnginePage::renderProcessTerminated, this, &PageRecovery::handleTermination);
-    connect(page, &QWebEnginePage::loadingChanged, this, &PageRecovery::recordFailure);
+    connect(page, &QWebEnginePage::loadingChanged, this, &PageRecovery::logFailedLoad);
 }
 
-void PageRecovery::recordFailure(const QWebEngineLoadingInfo &info)
+void PageRecovery::logFailedLoad(const QWebEngineLoadingInfo &info)
 {
     // The engine shows its own error page; this says why, for whoever reads the log.
     // When the next page was asked for before the failure came, Qt 6.4 gives

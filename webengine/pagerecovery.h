@@ -5,7 +5,8 @@
 // reloaded at once; if the reload ends the same way within a few seconds, the
 // view shows a short page of the program's own with a link that loads the page
 // again. Without this the view stays plain grey, like a page still loading.
-// Each page load that fails is recorded in the tarnelo.page log category.
+// Each page load that fails is also logged (tarnelo.page), and takes no part in
+// the recovery: a failed load is not a stopped renderer.
 
 #include "core/rendererrestart.h"
 
@@ -32,7 +33,7 @@ public:
 
 private:
     void handleTermination(QWebEnginePage::RenderProcessTerminationStatus status, int exitCode);
-    void recordFailure(const QWebEngineLoadingInfo &info);
+    void logFailedLoad(const QWebEngineLoadingInfo &info);
 
     QWebEnginePage *m_page;
     RendererRestart m_restart;

@@ -26,7 +26,7 @@ HttpClientSettings clientSettings()
 
 } // namespace
 
-WebEngineModule::WebEngineModule(LastResponseSlot &lastResponse)
+WebEngineModule::WebEngineModule(LastResponseAccess &lastResponse)
     : m_lastResponse(lastResponse), m_profile(new QWebEngineProfile(this)),
       m_cookies(std::make_unique<CookieCopy>(m_profile->cookieStore())),
       m_httpClient(std::make_unique<HttpClient>(clientSettings()))

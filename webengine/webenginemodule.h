@@ -24,7 +24,7 @@ class WebEngineModule final : public QObject, public BrowserModule
 
 public:
     // Each action's answer goes into `lastResponse`, which outlives the module.
-    explicit WebEngineModule(LastResponseSlot &lastResponse);
+    explicit WebEngineModule(LastResponseAccess &lastResponse);
     ~WebEngineModule() override;
 
     BrowserWindowHandle *createBrowserWindow() override;
@@ -36,7 +36,7 @@ private:
     // times, then the report. Touches no window.
     void runIconAction(const QByteArray &address);
 
-    LastResponseSlot &m_lastResponse;
+    LastResponseAccess &m_lastResponse;
     QWebEngineProfile *m_profile;
     std::unique_ptr<CookieCopy> m_cookies;
     std::unique_ptr<HttpClient> m_httpClient;

@@ -15,7 +15,7 @@
 #include "actions/httpclient.h"
 #include "actions/iconaction.h"
 #include "actions/infomessage.h"
-#include "core/lastresponseslot.h"
+#include "core/lastresponseaccess.h"
 #include "core/responsetext.h"
 #include "core/servicehosts.h"
 #include "core/tickcount.h"
@@ -44,7 +44,7 @@ constexpr auto heldCpuDelay = std::chrono::seconds(10);
 constexpr auto heldExposeDelay = std::chrono::seconds(4);
 constexpr int exposeSamples = 25;
 
-class TextSlot : public LastResponseSlot
+class LocalLastResponse : public LastResponseAccess
 {
 public:
     void assign(const QString &text) override { m_text = text; }
@@ -96,14 +96,14 @@ void spinningWait(int ms)
     }
 }
 
-void spinningPress(const QByteArray &address, HttpClient &client, LastResponseSlot &slot)
+void spinningPress(const QByteArray &address, HttpClient &client, LastResponseAccess &lastResponse)
 {
     for (int pass = 1; pass <= actionPasses; ++pass) {
-        slot.assign(bytesToText(client.fetchBytes(address, nullptr)));
+        lastResponse.assign(bytesToText(client.fetchBytes(address, nullptr)));
         spinningWait(actionPassWaitMs);
         processPendingEvents();
     }
-    showInfoMessage(slot.read());
+    showInfoMessage(lastResponse.read());
 }
 
 struct Press {
@@ -226,14 +226,14 @@ int main(int argc, char **argv)
     for (std::string_view host : hosts::all)
         settings.connectOverrides.push_back(std::string(host) + ":80:127.0.0.1:" + std::to_string(server.port()));
     HttpClient client(settings);
-    TextSlot slot;
+    LocalLastResponse lastResponse;
     BoxDismisser dismisser;
     app.installEventFilter(&dismisser);
     const QByteArray address = testing::iconRequestOf("按钮2");
 
-    const Press cold = measure(server, dismisser, [&] { runIconAction(address, client, nullptr, slot); });
-    const Press press = measure(server, dismisser, [&] { runIconAction(address, client, nullptr, slot); });
-    const Press spinning = measure(server, dismisser, [&] { spinningPress(address, client, slot); });
+    const Press cold = measure(server, dismisser, [&] { runIconAction(address, client, nullptr, lastResponse); });
+    const Press press = measure(server, dismisser, [&] { runIconAction(address, client, nullptr, lastResponse); });
+    const Press spinning = measure(server, dismisser, [&] { spinningPress(address, client, lastResponse); });
 
     std::printf("One press of 按钮2, %d passes, server answering after %lld ms%s\n\n", actionPasses,
                 static_cast<long long>(serverDelay.count()),

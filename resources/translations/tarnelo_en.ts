@@ -16,7 +16,18 @@
     </message>
 </context>
 <context>
-    <name>tarnelo::EngineModule</name>
+    <name>tarnelo::Main</name>
+    <message>
+        <source>tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo in an X session, or set DISPLAY to a running X server.</source>
+        <translation>tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo in an X session, or set DISPLAY to a running X server.</translation>
+    </message>
+    <message>
+        <source>tarnelo: cannot open the X display &quot;%1&quot;; set DISPLAY to a running X server.</source>
+        <translation>tarnelo: cannot open the X display &quot;%1&quot;; set DISPLAY to a running X server.</translation>
+    </message>
+</context>
+<context>
+    <name>tarnelo::ModuleLoader</name>
     <message>
         <source>Reinstall Tarnelo (the tarnelo package) to bring the module and the libraries it needs back. The launcher keeps working.</source>
         <translation>Reinstall Tarnelo (the tarnelo package) to bring the module and the libraries it needs back. The launcher keeps working.</translation>
@@ -28,17 +39,6 @@
     <message>
         <source>%1 is not Tarnelo&apos;s web engine module: %2</source>
         <translation>%1 is not Tarnelo&apos;s web engine module: %2</translation>
-    </message>
-</context>
-<context>
-    <name>tarnelo::Main</name>
-    <message>
-        <source>tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo in an X session, or set DISPLAY to a running X server.</source>
-        <translation>tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo in an X session, or set DISPLAY to a running X server.</translation>
-    </message>
-    <message>
-        <source>tarnelo: cannot open the X display &quot;%1&quot;; set DISPLAY to a running X server.</source>
-        <translation>tarnelo: cannot open the X display &quot;%1&quot;; set DISPLAY to a running X server.</translation>
     </message>
 </context>
 <context>

@@ -16,7 +16,18 @@
     </message>
 </context>
 <context>
-    <name>tarnelo::EngineModule</name>
+    <name>tarnelo::Main</name>
+    <message>
+        <source>tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo in an X session, or set DISPLAY to a running X server.</source>
+        <translation>tarnelo: 未设置 DISPLAY，没有可以打开的 X 显示；请在 X 会话中启动 Tarnelo，或者把 DISPLAY 设为一个正在运行的 X 服务器。</translation>
+    </message>
+    <message>
+        <source>tarnelo: cannot open the X display &quot;%1&quot;; set DISPLAY to a running X server.</source>
+        <translation>tarnelo: 无法打开 X 显示 &quot;%1&quot;；请把 DISPLAY 设为一个正在运行的 X 服务器。</translation>
+    </message>
+</context>
+<context>
+    <name>tarnelo::ModuleLoader</name>
     <message>
         <source>Reinstall Tarnelo (the tarnelo package) to bring the module and the libraries it needs back. The launcher keeps working.</source>
         <translation>请重新安装 Tarnelo（tarnelo 软件包），以恢复该模块及其所需的库。主窗口仍可正常使用。</translation>
@@ -28,17 +39,6 @@
     <message>
         <source>%1 is not Tarnelo&apos;s web engine module: %2</source>
         <translation>%1 不是 Tarnelo 的网页引擎模块：%2</translation>
-    </message>
-</context>
-<context>
-    <name>tarnelo::Main</name>
-    <message>
-        <source>tarnelo: DISPLAY is not set, so there is no X display to open; start Tarnelo in an X session, or set DISPLAY to a running X server.</source>
-        <translation>tarnelo: 未设置 DISPLAY，没有可以打开的 X 显示；请在 X 会话中启动 Tarnelo，或者把 DISPLAY 设为一个正在运行的 X 服务器。</translation>
-    </message>
-    <message>
-        <source>tarnelo: cannot open the X display &quot;%1&quot;; set DISPLAY to a running X server.</source>
-        <translation>tarnelo: 无法打开 X 显示 &quot;%1&quot;；请把 DISPLAY 设为一个正在运行的 X 服务器。</translation>
     </message>
 </context>
 <context>

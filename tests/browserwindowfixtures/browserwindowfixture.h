@@ -7,8 +7,8 @@
 #include "platform/accessibility.h"
 #include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
-#include "core/lastresponseslot.h"
-#include "launcher/guidebuttons.h"
+#include "core/lastresponseaccess.h"
+#include "launcher/launcherbuttons.h"
 #include "resources/windowdefinitions.h"
 #include "webengine/browserbox.h"
 #include "webengine/browserwindow.h"
@@ -48,7 +48,7 @@ inline int browserWindowCount()
 }
 
 // Where the engine would keep an action's answer; these tests press no action.
-class UnusedResponseSlot final : public LastResponseSlot
+class UnusedLastResponse final : public LastResponseAccess
 {
 public:
     void assign(const QString &) override {}
@@ -127,7 +127,7 @@ protected:
         return view;
     }
 
-    UnusedResponseSlot m_lastResponse;
+    UnusedLastResponse m_lastResponse;
     std::unique_ptr<WebEngineModule> m_engine;
     BrowserWindowController *m_controller = nullptr;
 };

@@ -6,17 +6,21 @@ the actions keep the log-in's cookies meanwhile; a web engine module that
 cannot be loaded gives a box with the loader's reason on every guide click; a
 system without a font for the captions gets one line on stderr; and the texts
 the program adds are in the user's language while the captions and notices
-stay the same bytes in every one."""
+stay the same bytes in every one, and under a locale whose encoding is not
+UTF-8 every window's WM_NAME still holds its caption."""
 
 import os
+import re
 import shutil
 import signal
+import subprocess
 import time
 import xml.etree.ElementTree as ElementTree
 
 import tarnelo_harness as th
-from actionsession import (BROWSER, GUIDE_BUTTON, LAUNCHER, LOGIN_COOKIES, LOGIN_HOST, LOGIN_PATH, PASSES,
-                           START_TIMEOUT, ActionSession, cookies_of, lines_body, login_route, renderers, route_key)
+from actionsession import (BOX, BROWSER, GUIDE_BUTTON, LAUNCHER, LOGIN_COOKIES, LOGIN_HOST, LOGIN_PATH,
+                           PASSES, REVEAL_BUTTONS, REVEALED_FRAME_HEIGHT, START_TIMEOUT, ActionSession,
+                           cookies_of, lines_body, login_route, renderers, route_key)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 TRANSLATIONS = os.path.join(HERE, "..", "..", "resources", "translations")
@@ -44,6 +48,9 @@ DESIGNED = {"launcher caption": "Tarnelo", "browser caption": BROWSER.strip("^$"
             "guide notice": "先登陆自己的QQ空间,填写好信息后点确认即可瞬间点亮图标!",
             "guide button": "点亮QQ空间"}
 
+
+# The types of text property that Xlib converts for a reader in any locale.
+TEXT_TYPES = ("STRING", "COMPOUND_TEXT", "UTF8_STRING")
 
 # The launcher's outer rectangle, centred on the 1024x768 screen, once placed.
 LAUNCHER_PLACED = th.Rect(330, 125, 363, 517)
@@ -287,10 +294,7 @@ class LanguageTest(ActionSession):
                 placed(self.launcher)
                 self.assertEqual(self.launcher.name(), DESIGNED["launcher caption"])
                 self.click_launcher(GUIDE_RECT)
-                # Found by its process, not by xdotool's name search: that reads
-                # WM_NAME, which Qt writes as Latin-1 when the C library's locale
-                # is not UTF-8 (LANG=C, or a locale not generated here); the
-                # title the window manager shows is _NET_WM_NAME.
+                # Found by its process, then by its name.
                 others = lambda: [w for w in self.harness.display.find_windows(".", self.app.pid)
                                   if w.id != self.launcher.id and w.name() == DESIGNED["browser caption"]]
                 browsers = th.wait_until(others, START_TIMEOUT)
@@ -322,6 +326,71 @@ class LanguageTest(ActionSession):
                 th.wait_until(lambda: not self.browser.exists(), 5)
                 self.launcher.key("Escape")
                 self.assertEqual(self.app.wait(EXIT_TIMEOUT), 0, self.app.stderr())
+
+
+class WindowNameTest(ActionSession):
+    """WM_NAME, the name that window managers and tools older than _NET_WM_NAME
+    read, of the launcher, the browser window and the box, under a locale whose
+    encoding is not UTF-8 (zh_CN.GBK, made for the test): the caption, in a
+    type that Xlib converts, read back the same in that locale and in UTF-8.
+    _NET_WM_NAME holds the caption too."""
+
+    def make_gbk_locale(self):
+        """The folder (for LOCPATH) holding a zh_CN.GBK locale made by localedef."""
+        folder = os.path.join(self.harness.workdir, "locales")
+        os.makedirs(folder)
+        made = th.run(["localedef", "-i", "zh_CN", "-f", "GBK", os.path.join(folder, "zh_CN.GBK")], check=False)
+        self.assertTrue(os.path.isdir(os.path.join(folder, "zh_CN.GBK")),
+                        "localedef made no zh_CN.GBK (its sources come with the locales package): %s" % made.stderr)
+        return folder
+
+    def read_property(self, window, atom, locale, encoding):
+        """(type, text) of the window's property as xprop shows it to a reader in `locale`."""
+        env = dict(self.harness.display.env, LC_ALL=locale, LOCPATH=self.locales)
+        out = subprocess.run(["xprop", "-id", str(window.id), atom], capture_output=True, env=env, timeout=30).stdout
+        match = re.match(r'^%s\((\w+)\) = "(.*)"$' % atom, out.decode(encoding, "replace").strip())
+        return (match.group(1), match.group(2)) if match else (None, out.decode(encoding, "replace"))
+
+    def assert_named(self, window, caption, what):
+        for locale, encoding in (("zh_CN.GBK", "gbk"), ("C.UTF-8", "utf-8")):
+            with self.subTest(what, reader=locale):
+                kind, text = self.read_property(window, "WM_NAME", locale, encoding)
+                self.assertIn(kind, TEXT_TYPES, "%s: WM_NAME %s %r" % (what, kind, text))
+                self.assertEqual(text, caption, "%s: WM_NAME as a reader in %s sees it" % (what, locale))
+        self.assertEqual(self.read_property(window, "_NET_WM_NAME", "C.UTF-8", "utf-8"), ("UTF8_STRING", caption))
+
+    def new_window(self, known):
+        """A visible window of the program other than those `known`, found by its
+        process alone: xdotool's search by name reads WM_NAME."""
+        def others():
+            listed = self.harness.display.x("xdotool", "search", "--onlyvisible", "--pid", str(self.app.pid),
+                                            check=False).stdout.split()
+            return [th.Window(self.harness.display, int(w)) for w in listed if int(w) not in known]
+        found = th.wait_until(others, START_TIMEOUT)
+        self.assertTrue(found, "no new window; stderr:\n%s" % self.app.stderr()[-3000:])
+        return found[0]
+
+    def test_wm_name_holds_each_caption_in_a_gbk_locale(self):
+        self.locales = self.make_gbk_locale()
+        self.routes({route_key("按钮3"): {"body": "ok"}})
+        self.start({"LOCPATH": self.locales, "LANG": "zh_CN.GBK", "LC_ALL": None, "LC_CTYPE": None,
+                    "LC_MESSAGES": None, "LANGUAGE": None})
+        placed(self.launcher)
+        self.assert_named(self.launcher, LAUNCHER.strip("^$"), "launcher")
+
+        self.click_launcher(REVEAL_BUTTONS["按钮7"])
+        self.browser = self.new_window({self.launcher.id})
+        self.assertTrue(th.wait_until(lambda: self.browser.geometry().frame.height == REVEALED_FRAME_HEIGHT, 10),
+                        "the browser window stayed at %s" % self.browser.geometry().frame)
+        self.assert_named(self.browser, BROWSER.strip("^$"), "browser window")
+
+        self.press("按钮3")
+        box = self.new_window({self.launcher.id, self.browser.id})
+        self.assertEqual(len(self.requests_of("按钮3")), PASSES)
+        self.assert_named(box, BOX.strip("^$"), "box")
+        self.dismiss(box)
+        self.launcher.key("Escape")
+        self.assertEqual(self.app.wait(EXIT_TIMEOUT), 0, self.app.stderr())
 
 
 if __name__ == "__main__":

@@ -2,7 +2,7 @@
 // replaced by a recorder, so what endProgram did can be looked at afterwards.
 
 #include "app/frame.h"
-#include "app/responseslot.h"
+#include "app/lastresponsetext.h"
 #include "platform/skinstyle.h"
 #include "platform/windowing.h"
 #include "browser/browserwindowcontroller.h"
@@ -89,6 +89,7 @@ private Q_SLOTS:
     void launcherLoadedSkinnedAndShown();
     void engineLoadedOnlyForTheBrowser();
     void closingLauncherEndsOnce();
+    void cleanupRegisteredOnce();
     void closingLauncherWithBrowserOpen();
     void browserWindowClosedAndReopened();
     void closingLauncherDuringHeldRequest();
@@ -140,6 +141,22 @@ void TestFrame::closingLauncherEndsOnce()
     QCOMPARE(f.recorder.exitCodes, (QList<int>{0, 0}));
 }
 
+void TestFrame::cleanupRegisteredOnce()
+{
+    FrameFixture f;
+    // The slot was filled by the fixture: a second routine is refused, before
+    // the end and after it, when the slot has been emptied.
+    int refused = 0;
+    f.frame.registerCleanup([&refused] { ++refused; });
+    f.frame.launcher()->close();
+    QCOMPARE(f.cleanups, 1);
+    f.frame.registerCleanup([&refused] { ++refused; });
+    f.frame.endProgram(0);
+    QCOMPARE(f.cleanups, 1);
+    QCOMPARE(refused, 0);
+    QCOMPARE(f.recorder.exitCodes, (QList<int>{0, 0}));
+}
+
 void TestFrame::closingLauncherWithBrowserOpen()
 {
     FrameFixture f;
@@ -158,8 +175,8 @@ void TestFrame::closingLauncherWithBrowserOpen()
 void TestFrame::browserWindowClosedAndReopened()
 {
     FrameFixture f;
-    GlobalResponseSlot slot;
-    slot.assign(QStringLiteral("last answer"));
+    GlobalLastResponse lastResponse;
+    lastResponse.assign(QStringLiteral("last answer"));
     f.frame.launcher()->button(QStringLiteral("按钮7"))->click();
     QPointer<QWidget> first = f.frame.browser()->window();
     QVERIFY(first);
@@ -171,7 +188,7 @@ void TestFrame::browserWindowClosedAndReopened()
     f.frame.launcher()->button(QStringLiteral("按钮2"))->click();
     QVERIFY(f.frame.browser()->window());
     QCOMPARE(f.frame.loadedWindows().size(), 2);
-    QCOMPARE(slot.read(), QStringLiteral("last answer"));
+    QCOMPARE(lastResponse.read(), QStringLiteral("last answer"));
     f.frame.launcher()->close();
 }
 
@@ -214,11 +231,11 @@ void TestFrame::globalReleasedByCleanup()
 {
     FrameFixture f;
     QVERIFY(!lastResponseTextHeld());
-    GlobalResponseSlot().assign(QStringLiteral("x"));
+    GlobalLastResponse().assign(QStringLiteral("x"));
     QVERIFY(lastResponseTextHeld());
     f.frame.launcher()->close();
     QVERIFY(!lastResponseTextHeld());
-    QCOMPARE(GlobalResponseSlot().read(), QString());
+    QCOMPARE(GlobalLastResponse().read(), QString());
 }
 
 int main(int argc, char *argv[])

@@ -266,9 +266,9 @@ void TestLauncherWindow::escapeCloses()
 {
     LauncherFixture launcher;
     QVERIFY(QTest::qWaitForWindowActive(launcher.window));
-    QSignalSpy destroying(launcher.window, &LauncherWindow::destroying);
+    QSignalSpy closing(launcher.window, &LauncherWindow::closing);
     QTest::keyClick(focusedButton(), Qt::Key_Escape);
-    QCOMPARE(destroying.count(), 1);
+    QCOMPARE(closing.count(), 1);
     QTRY_VERIFY(launcher.window.isNull()); // deleted on close
 }
 

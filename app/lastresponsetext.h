@@ -1,13 +1,13 @@
 #pragma once
 
-// The program's one global, `lastResponseText`, and the slot through which the
+// The program's one global, `lastResponseText`, and the access through which the
 // action code reads and writes it.
 
-#include "core/lastresponseslot.h"
+#include "core/lastresponseaccess.h"
 
 namespace tarnelo {
 
-class GlobalResponseSlot final : public LastResponseSlot
+class GlobalLastResponse final : public LastResponseAccess
 {
 public:
     void assign(const QString &text) override;

@@ -8,12 +8,12 @@
 namespace tarnelo {
 
 class BrowserModule;
-class LastResponseSlot;
+class LastResponseAccess;
 
 // nullptr, after a line on stderr and a box saying why (see cannotopenbox.h),
 // when the module cannot be loaded; the next call tries again.
 // The engine writes each action's answer into `lastResponse`, which must
 // outlive it.
-std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseSlot &lastResponse);
+std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseAccess &lastResponse);
 
 } // namespace tarnelo

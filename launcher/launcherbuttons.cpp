@@ -1,4 +1,4 @@
-#include "launcher/guidebuttons.h"
+#include "launcher/launcherbuttons.h"
 
 #include "browser/browserwindowcontroller.h"
 #include "launcher/launcherwindow.h"
@@ -21,7 +21,7 @@ void runLauncherButton(const ControlDefinition &button, BrowserWindowController 
         browser.setBrowserWindowHeight(revealedBrowserHeight);
 }
 
-void bindGuideButtons(LauncherWindow &launcher, BrowserWindowController &browser)
+void bindLauncherButtons(LauncherWindow &launcher, BrowserWindowController &browser)
 {
     for (const ControlDefinition &control : launcherWindowDefinition().controls) {
         if (control.click != ClickAction::Guide && control.click != ClickAction::Reveal)

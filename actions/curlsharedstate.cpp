@@ -1,8 +1,8 @@
-#include "actions/internethandle.h"
+#include "actions/curlsharedstate.h"
 
 namespace tarnelo {
 
-InternetHandle::InternetHandle()
+CurlSharedState::CurlSharedState()
 {
     if (!m_global.isReady())
         return;

@@ -1,4 +1,4 @@
-#include "app/enginemodule.h"
+#include "app/moduleloader.h"
 
 #include "app/cannotopenbox.h"
 #include "browser/browsermodule.h"
@@ -50,14 +50,14 @@ struct LateSetUpWarningsDropped {
 
 QString reinstallAdvice()
 {
-    return QCoreApplication::translate("tarnelo::EngineModule",
+    return QCoreApplication::translate("tarnelo::ModuleLoader",
                                        "Reinstall Tarnelo (the tarnelo package) to bring the module and the "
                                        "libraries it needs back. The launcher keeps working.");
 }
 
 } // namespace
 
-std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseSlot &lastResponse)
+std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseAccess &lastResponse)
 {
     // The library stays loaded for the life of the process.
     QLibrary library(findModule());
@@ -65,7 +65,7 @@ std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseSlot &lastResponse)
     if (!library.load()) {
         // The loader's own words (dlerror's) name the file and what is wrong with it.
         tellBrowserCannotOpen(
-            QCoreApplication::translate("tarnelo::EngineModule", "Tarnelo could not load its web engine module: %1")
+            QCoreApplication::translate("tarnelo::ModuleLoader", "Tarnelo could not load its web engine module: %1")
                 .arg(library.errorString()),
             reinstallAdvice());
         return nullptr;
@@ -73,7 +73,7 @@ std::unique_ptr<BrowserModule> loadBrowserModule(LastResponseSlot &lastResponse)
     auto create = reinterpret_cast<CreateBrowserModule>(library.resolve(createBrowserModuleSymbol));
     if (!create) {
         tellBrowserCannotOpen(
-            QCoreApplication::translate("tarnelo::EngineModule", "%1 is not Tarnelo's web engine module: %2")
+            QCoreApplication::translate("tarnelo::ModuleLoader", "%1 is not Tarnelo's web engine module: %2")
                 .arg(library.fileName(), library.errorString()),
             reinstallAdvice());
         return nullptr;

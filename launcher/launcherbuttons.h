@@ -14,7 +14,8 @@ struct ControlDefinition;
 // window cannot be opened, nothing follows.
 void runLauncherButton(const ControlDefinition &button, BrowserWindowController &browser);
 
-// Gives every launcher button its own handler for its own row.
-void bindGuideButtons(LauncherWindow &launcher, BrowserWindowController &browser);
+// Gives every launcher button its own handler for its own row, guide and
+// reveal buttons alike.
+void bindLauncherButtons(LauncherWindow &launcher, BrowserWindowController &browser);
 
 } // namespace tarnelo

@@ -1,4 +1,4 @@
-#include "app/responseslot.h"
+#include "app/lastresponsetext.h"
 
 #include <optional>
 
@@ -10,14 +10,14 @@ std::optional<QString> lastResponseText;
 
 } // namespace
 
-void GlobalResponseSlot::assign(const QString &text)
+void GlobalLastResponse::assign(const QString &text)
 {
     lastResponseText.reset();
     if (!text.isEmpty())
         lastResponseText = text;
 }
 
-QString GlobalResponseSlot::read() const
+QString GlobalLastResponse::read() const
 {
     return lastResponseText.value_or(QString());
 }

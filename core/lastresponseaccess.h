@@ -8,10 +8,10 @@
 
 namespace tarnelo {
 
-class LastResponseSlot
+class LastResponseAccess
 {
 public:
-    virtual ~LastResponseSlot() = default;
+    virtual ~LastResponseAccess() = default;
     // Replaces the previous text, which is released first.
     virtual void assign(const QString &text) = 0;
     // The empty string when nothing is held.
