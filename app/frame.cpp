@@ -90,8 +90,8 @@ void Frame::loadStartupWindow()
 {
     auto *launcher = new LauncherWindow(bannerJpegBytes(), bannerJpegAt2xBytes());
     m_launcher = launcher;
-    connect(launcher, &LauncherWindow::created, this, &Frame::handleLauncherCreated);
-    connect(launcher, &LauncherWindow::closing, this, &Frame::handleLauncherDestroying);
+    connect(launcher, &LauncherWindow::created, this, &Frame::onLauncherCreated);
+    connect(launcher, &LauncherWindow::closing, this, &Frame::onLauncherDestroying);
     bindLauncherButtons(*launcher, *m_browser);
     addLoadedWindow(launcher);
     launcher->present();
@@ -102,12 +102,12 @@ void Frame::runEventLoop()
     QApplication::exec();
 }
 
-void Frame::handleLauncherCreated()
+void Frame::onLauncherCreated()
 {
     applySkinStyle(1);
 }
 
-void Frame::handleLauncherDestroying()
+void Frame::onLauncherDestroying()
 {
     endProgram(0);
 }

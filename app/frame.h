@@ -6,7 +6,7 @@
 // the program in order: windows, clean-up, web engine, process.
 //
 // Closing the launcher ends the program: its `closing` signal, raised just
-// before the window goes, reaches handleLauncherDestroying, which calls
+// before the window goes, reaches onLauncherDestroying, which calls
 // endProgram(0); that does not return.
 
 #include "app/lastresponsetext.h"
@@ -48,8 +48,8 @@ public:
     static void releaseGlobals();
     void loadStartupWindow();
     void runEventLoop();
-    void handleLauncherCreated();
-    void handleLauncherDestroying();
+    void onLauncherCreated();
+    void onLauncherDestroying();
     void endProgram(int exitCode);
 
     const QList<QPointer<QWidget>> &loadedWindows() const { return m_loadedWindows; }
