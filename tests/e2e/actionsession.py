@@ -351,15 +351,19 @@ class Traced:
         self.process = process
         # strace's child is the program once it has exec'd it; until then it
         # is a copy of strace, and on a busy machine that can last seconds.
-        program = os.path.realpath(th.paths.tarnelo)
+        # Told by device and inode: in a chroot, /proc may name the file by
+        # the path outside it.
+        program = th.paths.tarnelo
+        wanted = os.stat(program)
 
         def traced():
             for child in self._children(process.pid):
                 try:
-                    if os.readlink("/proc/%d/exe" % child) == program:
-                        return child
+                    exe = os.stat("/proc/%d/exe" % child)
                 except OSError:
                     continue
+                if (exe.st_dev, exe.st_ino) == (wanted.st_dev, wanted.st_ino):
+                    return child
             return None
         pid = th.wait_until(lambda: traced() or not process.running(), START_TIMEOUT)
         if not isinstance(pid, int) or isinstance(pid, bool):
