@@ -37,10 +37,13 @@ TEST_TIMEOUTS = {"TARNELO_TEST_CONNECT_TIMEOUT_MS": "2000", "TARNELO_TEST_STALL_
 # one-second speed window), plus the seven waits.
 STALL_PRESS_TIMEOUT = 45
 MAX_HOPS = 20
-# A 10 MiB answer's box: it is on screen this soon after the last answer (the
-# half-second wait included), and closes this soon after Enter or a click.
-BIG_BOX_SECONDS = 5
-BIG_CLOSE_SECONDS = 3
+# A 10 MiB answer's box: it is on screen within this after the last answer
+# (the half-second wait included), and closes within this after Enter or a
+# click. Beside two busy loops the box came 2.2 to 2.5 s after the answer
+# (the test prints the times), and 5.1 s when a package build ran beside them
+# too: the bounds catch a box that hangs on its text, not a busy machine.
+BIG_BOX_SECONDS = 30
+BIG_CLOSE_SECONDS = 30
 BIG_BYTES = 10 << 20
 BUTTON_ROWS = (15, 60)  # how high the OK button's band of ink is
 
