@@ -77,7 +77,10 @@ void prepareTopLevel(QWidget *window, const QString &caption, bool minimiseButto
         flags |= Qt::WindowMinimizeButtonHint;
     window->setWindowFlags(flags);
     window->setWindowTitle(caption);
-    window->setWindowIcon(applicationIcon());
+    // The program gives the application its icon once; each window takes
+    // that one rather than reading the pictures again.
+    const QIcon shared = QApplication::windowIcon();
+    window->setWindowIcon(shared.isNull() ? applicationIcon() : shared);
 }
 
 WindowPlacer *placeCentred(QWidget *window, const QSize &outerSize)
