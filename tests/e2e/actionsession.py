@@ -28,6 +28,8 @@ PASS_WAIT = 0.5
 # tests/iconaction checks the waits to the millisecond against a server that
 # stamps in C++.
 STAMP_SLACK = 0.02
+# How long the server may take to note the end of an answer the program had.
+ANSWER_LOG_TIMEOUT = 10
 # Seven passes, each with a wait of more than half a second, plus the fetches.
 PRESS_TIMEOUT = 30
 
@@ -222,13 +224,25 @@ class ActionSession(th.TestCase):
         Returns (the box, the time it was first seen, the action's requests then)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
-            answered = [r for r in self.requests_of(name, after) if r["end_mono"] is not None]
             boxes = self.boxes()
             seen = time.monotonic()
             if boxes:
+                # The log is read once the box is seen: looking for windows can
+                # take seconds on a busy machine, and the passes go on meanwhile.
+                # Each pass starts after the previous answer is in, so the
+                # requests the server has are answers the program had.
+                requests = self.requests_of(name, after)
+                self.assertGreaterEqual(len(requests), expected, "the box came after %d of %d requests"
+                                        % (len(requests), expected))
+                # The server notes an answer's end after its last bytes have
+                # gone, which may be after the program has read them.
+                def ended():
+                    return [r for r in self.requests_of(name, after) if r["end_mono"] is not None]
+                th.wait_until(lambda: len(ended()) >= expected, ANSWER_LOG_TIMEOUT)
+                requests, answered = self.requests_of(name, after), ended()
                 self.assertGreaterEqual(len(answered), expected, "the box came after %d of %d answers"
                                         % (len(answered), expected))
-                return boxes[0], seen, self.requests_of(name, after)
+                return boxes[0], seen, requests
             self.assert_running("waiting for the box of %s" % name)
             time.sleep(0.05)
         self.fail("no box within %s s of pressing %s; %d requests; stderr:\n%s"
