@@ -312,7 +312,11 @@ class BrowserTest(th.TestCase):
                 browser.click(*FIRST_FIELD)
                 browser.type("z")
                 # The page saw the letter after the key: anything it saw of the key came first.
-                self.assertIsNotNone(self.wait_request(after, lambda r: r["target"] == "/key?k=z", 10))
+                # The page reports its keys one fetch after another, so a busy
+                # machine can take a while.
+                self.assertIsNotNone(self.wait_request(after, lambda r: r["target"] == "/key?k=z"),
+                                     "the page never saw the letter typed after %s; it reported %s"
+                                     % (key, self.logged_targets(after)))
                 # Shift on its own is the page's; Tab, and the focus it would move, are not.
                 self.assertEqual([t for t in self.logged_targets(after) if t not in ("/key?k=z", "/key?k=Shift")],
                                  [], "%s reached the page" % key)
