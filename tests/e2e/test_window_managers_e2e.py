@@ -20,6 +20,7 @@ may differ, and only downwards."""
 
 import math
 import os
+import re
 import subprocess
 import time
 
@@ -75,6 +76,8 @@ GROWN_WINDOW_KEEPERS = {"icewm"}
 # icewm keeps the client area of a window larger than the screen on it: the
 # frame's left and top edges, the caption among them, go off the screen.
 CLIENT_KEEPERS = {"icewm"}
+# icewm grants another client's request to resize a window of a fixed size.
+RESIZE_GRANTERS = {"icewm"}
 # xfwm4 (not compositing) fits a window larger than the screen into it as it
 # maps it, before the program can ask for anything: first seen there.
 MAPS_INTO_SCREEN = {"xfwm4"}
@@ -257,7 +260,7 @@ class WindowManagerTest(ActionSession):
             self.assertNotIn("_NET_WM_ACTION_" + action, allowed, "%s offered under %s" % (action, wm))
         self.harness.display.x("wmctrl", "-i", "-r", str(window.id), "-b", "add,maximized_vert,maximized_horz")
         self.assert_placed(window, placed, wm, 0, "after a request to maximise it")
-        self.harness.display.x("xdotool", "windowsize", str(window.id), "500", "600")
+        self.resize_from_another_client(window, 500, 600, wm)
         def size():
             frame = window.geometry().frame
             return frame.width, frame.height
@@ -265,6 +268,19 @@ class WindowManagerTest(ActionSession):
         self.assertEqual(size(), (placed.width, placed.height),
                          "size after another client asked to resize it, under %s; stderr:\n%s"
                          % (wm, self.app.stderr()[-3000:]))
+
+    def resize_from_another_client(self, window, width, height, wm):
+        """Another client asks for a new client size. A manager that grants it
+        does so in its own time, and a look at the window straight after the
+        request would find the size from before: it is looked at once the
+        program has seen the new size (its placement log says so)."""
+        seen = re.compile(r"window %d: client -?\d+,-?\d+ %dx%d," % (window.id, width, height))
+        before = len(seen.findall(self.app.stderr()))
+        self.harness.display.x("xdotool", "windowsize", str(window.id), str(width), str(height))
+        if wm in RESIZE_GRANTERS:
+            met = th.wait_until(lambda: len(seen.findall(self.app.stderr())) > before, PAINT_TIMEOUT, 0.05)
+            self.assertTrue(met, "the program never saw the client size %dx%d that another client asked for under "
+                            "%s; stderr:\n%s" % (width, height, wm, self.app.stderr()[-3000:]))
 
     def assert_background_between_buttons(self, window, scale, timeout=PAINT_TIMEOUT):
         """The pixel between the buttons shows the background, once the program
@@ -371,7 +387,7 @@ class WindowManagerTest(ActionSession):
         self.assert_seen_only_placed(self.launcher, launcher_rect, wm, 0, "launcher")
         # Another client resizes it (icewm grants that): its size comes back,
         # and every control is drawn for it again.
-        self.harness.display.x("xdotool", "windowsize", str(self.launcher.id), "210", "179")
+        self.resize_from_another_client(self.launcher, 210, 179, wm)
         self.assert_placed(self.launcher, launcher_rect, wm, 0, "launcher resized by another client")
         self.assert_strips_drawn(self.launcher, "launcher resized by another client")
         if wm == "icewm":
