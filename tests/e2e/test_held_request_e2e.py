@@ -16,7 +16,7 @@ import subprocess
 import time
 
 import tarnelo_harness as th
-from actionsession import (ACTIONS, PASS_WAIT, PASSES, REQUEST_TIMEOUT, ActionSession, lines_body,
+from actionsession import (ACTIONS, PASS_WAIT, PASSES, REQUEST_TIMEOUT, STAMP_SLACK, ActionSession, lines_body,
                            numbered_answers, route_key)
 
 HOLD = 8.0
@@ -193,8 +193,11 @@ class HeldRequestTest(ActionSession):
         held = [r for r in self.requests_of("按钮1", after)][1]
         self.assertGreater(held["end_mono"], clicked + 1.0, "the held answer came too soon to tell")
         # The held click is dispatched in the wait after the held answer, and
-        # the nested press sends its first request from there.
-        self.assertGreater(nested[0]["start_mono"], held["end_mono"], "按钮3 began before the held answer ended")
+        # the nested press sends its first request from there: at once, so
+        # the server may stamp its start before it stamps the held answer's
+        # end (seen: 1.3 ms before).
+        self.assertGreater(nested[0]["start_mono"], held["end_mono"] - STAMP_SLACK,
+                           "按钮3 began before the held answer ended")
         hosts = [r["route"] for r in self.harness.server.requests() if r["seq"] > after]
         self.assertEqual(hosts, [route_key("按钮1")] * 2 + [route_key("按钮3")] * PASSES)
         self.assertEqual(self.box_lines(box), PASSES, "the first box is not 按钮3's")
