@@ -77,10 +77,11 @@ void prepareTopLevel(QWidget *window, const QString &caption, bool minimiseButto
         flags |= Qt::WindowMinimizeButtonHint;
     window->setWindowFlags(flags);
     window->setWindowTitle(caption);
-    // The program gives the application its icon once; each window takes
-    // that one rather than reading the pictures again.
-    const QIcon shared = QApplication::windowIcon();
-    window->setWindowIcon(shared.isNull() ? applicationIcon() : shared);
+    // A window without an icon of its own shows the application's, which the
+    // program sets once; one made without it (a window test) reads the
+    // pictures itself.
+    if (QApplication::windowIcon().isNull())
+        window->setWindowIcon(applicationIcon());
 }
 
 WindowPlacer *placeCentred(QWidget *window, const QSize &outerSize)

@@ -236,10 +236,11 @@ class ActionSession(th.TestCase):
                                         % (len(requests), expected))
                 # The server notes an answer's end after its last bytes have
                 # gone, which may be after the program has read them.
-                def ended():
-                    return [r for r in self.requests_of(name, after) if r["end_mono"] is not None]
-                th.wait_until(lambda: len(ended()) >= expected, ANSWER_LOG_TIMEOUT)
-                requests, answered = self.requests_of(name, after), ended()
+                def ended(requests):
+                    return [r for r in requests if r["end_mono"] is not None]
+                th.wait_until(lambda: len(ended(self.requests_of(name, after))) >= expected, ANSWER_LOG_TIMEOUT)
+                requests = self.requests_of(name, after)
+                answered = ended(requests)
                 self.assertGreaterEqual(len(answered), expected, "the box came after %d of %d answers"
                                         % (len(answered), expected))
                 return boxes[0], seen, requests
